@@ -1,0 +1,83 @@
+#pragma once
+// Fixed-point arithmetic shared by every engine component.
+//
+// Formats:
+//   Q15   - signed 16-bit v standing for v / 32768 (32767 is full scale).
+//   Q31   - signed value in a 64-bit integer standing for v / 2^31.
+//   40-bit accumulators - held in int64_t, saturated to -2^39 .. 2^39-1 after each addition.
+//   16.16 - 32-bit word: upper 16 bits a saturated Q15 sample, lower 16 bits the fraction.
+//
+// Right shifts of signed values are arithmetic (C++20). Nothing here shifts a
+// negative value left; wrapping arithmetic goes through unsigned types.
+
+#include <cstdint>
+
+namespace tavo::fx {
+
+inline constexpr int64_t kSat40Min = -(int64_t{1} << 39);
+inline constexpr int64_t kSat40Max = (int64_t{1} << 39) - 1;
+
+constexpr int32_t sat16(int64_t v) {
+    return v < -32768 ? -32768 : (v > 32767 ? 32767 : static_cast<int32_t>(v));
+}
+
+constexpr int64_t sat40(int64_t v) {
+    return v < kSat40Min ? kSat40Min : (v > kSat40Max ? kSat40Max : v);
+}
+
+// Reduce by 16 bits with round half to even (no saturation).
+constexpr int64_t reduce16(int64_t p) {
+    const int64_t low = p & 0xFFFF;
+    int64_t r = p >> 16;
+    if (low > 0x8000 || (low == 0x8000 && (r & 1) != 0)) r += 1;
+    return r;
+}
+
+// round16: reduce by the rounding rule, then saturate to 16 bits.
+constexpr int32_t round16(int64_t v) { return sat16(reduce16(v)); }
+
+// Q15 multiply: a * b * 2, rounded half to even on the 16-bit reduction, saturated.
+constexpr int32_t mul(int32_t a, int32_t b) {
+    return round16(static_cast<int64_t>(a) * b * 2);
+}
+
+// Upper 16 bits of a 32-bit word, signed; lower 16 bits, unsigned.
+constexpr int32_t hi(int32_t x) { return x >> 16; }
+constexpr int32_t lo(int32_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x) & 0xFFFFu); }
+
+// Product of a 16.16 word or 40-bit value x and a Q15 factor g, saturated to 40 bits.
+constexpr int64_t wmul(int64_t x, int32_t g) {
+    const int64_t fracPart = ((x & 0xFFFF) * g) >> 15;
+    const int64_t h = sat16(x >> 16);
+    return sat40(fracPart + h * g * 2);
+}
+
+// The 16.16 word of a 40-bit value: saturated upper half, raw lower half.
+constexpr int32_t word(int64_t v) {
+    const uint32_t upper = static_cast<uint32_t>(sat16(v >> 16)) << 16;
+    const uint32_t lower = static_cast<uint32_t>(v) & 0xFFFFu;
+    return static_cast<int32_t>(upper | lower);
+}
+
+// 40-bit saturating addition.
+constexpr int64_t add40(int64_t a, int64_t b) { return sat40(a + b); }
+
+// Wrapping 32-bit arithmetic for phase accumulators and similar counters.
+constexpr int32_t wrapAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+constexpr int32_t wrapSub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+constexpr int32_t wrapMul(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+// Left shift that is defined for negative values too (wraps like the hardware).
+constexpr int32_t wrapShl(int32_t a, int s) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) << s);
+}
+constexpr int64_t shl64(int64_t a, int s) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) << s);
+}
+
+}  // namespace tavo::fx

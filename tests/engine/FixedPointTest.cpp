@@ -1,0 +1,40 @@
+#include "engine/FixedPoint.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavo::fx;
+
+TEST(FixedPoint, RoundingRuleIsHalfToEven) {
+    struct Case { int64_t in; int64_t out; };
+    const Case cases[] = {
+        {0x10000, 1}, {0x18000, 2}, {0x28000, 2}, {0x18001, 2}, {0x17FFF, 1},
+        {-0x8000, 0}, {-0x18000, -2}, {-0x28000, -2}, {0x8000, 0}, {0x38000, 4},
+    };
+    for (const Case& c : cases) EXPECT_EQ(reduce16(c.in), c.out) << c.in;
+}
+
+TEST(FixedPoint, MulAndSaturation) {
+    EXPECT_EQ(mul(32767, 32767), 32766);
+    EXPECT_EQ(mul(-32768, -32768), 32767);  // saturates
+    EXPECT_EQ(mul(-32768, 32767), -32767);
+    EXPECT_EQ(mul(16384, 16384), 8192);
+    EXPECT_EQ(mul(1, 16384), 0);   // 0.5 -> even 0
+    EXPECT_EQ(mul(3, 16384), 2);   // 1.5 -> even 2
+    EXPECT_EQ(sat16(-40000), -32768);
+    EXPECT_EQ(sat16(40000), 32767);
+    EXPECT_EQ(sat40(int64_t{1} << 45), kSat40Max);
+    EXPECT_EQ(sat40(-(int64_t{1} << 45)), kSat40Min);
+}
+
+TEST(FixedPoint, WordsAndWmul) {
+    EXPECT_EQ(hi(static_cast<int32_t>(0xFFFF8000u)), -1);
+    EXPECT_EQ(lo(static_cast<int32_t>(0xFFFF8000u)), 0x8000);
+    EXPECT_EQ(word(int64_t{1} << 40), static_cast<int32_t>(0x7FFF0000u));
+    EXPECT_EQ(word(-(int64_t{1} << 39)), static_cast<int32_t>(0x80000000u));
+    EXPECT_EQ(word(0x12345678), 0x12345678);
+    // wmul of 1.0 (as 16.16) by half scale: 0.5 in 16.16 units.
+    EXPECT_EQ(wmul(int64_t{1} << 16, 16384), 32768);
+    EXPECT_EQ(wmul(0x8000, 32767), (0x8000 * 32767) >> 15);
+    EXPECT_EQ(wrapAdd(0x7FFFFFFF, 1), static_cast<int32_t>(0x80000000u));
+    EXPECT_EQ(wrapShl(-1, 4), -16);
+}
