@@ -39,8 +39,10 @@ target_compile_definitions(tavo_juce
 target_include_directories(tavo_juce
     INTERFACE $<TARGET_PROPERTY:tavo_juce,INCLUDE_DIRECTORIES>)
 
-# curl for juce::URL streams, X11/ALSA/JACK/fontconfig/freetype for the rest.
+# curl for juce::URL streams, X11/ALSA/JACK/fontconfig/freetype for the rest; Debian's
+# JUCE decodes PNG and JPEG images with the system libpng and libjpeg.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(TAVO_JUCE_DEPS REQUIRED IMPORTED_TARGET libcurl alsa jack freetype2 fontconfig)
+pkg_check_modules(TAVO_JUCE_DEPS REQUIRED IMPORTED_TARGET libcurl alsa jack freetype2 fontconfig
+    libpng libjpeg)
 target_link_libraries(tavo_juce PUBLIC PkgConfig::TAVO_JUCE_DEPS ${CMAKE_DL_LIBS} pthread)
 set_target_properties(tavo_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)

@@ -1,5 +1,7 @@
 #include "ToneTables.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace tavo {
@@ -52,6 +54,61 @@ constexpr uint8_t kModelOfCode[40] = {
     9,  9,  8,  8,  9,  6,  4,  5,  7,  7,   // 30..39
 };
 
+// Corrections (index, delta) added to rounded values of the formulas.
+struct Correction { int index; int delta; };
+
+constexpr Correction kResCorrC2[] = {{55, +1}, {57, +1}, {77, -1}, {88, +1}, {90, +1}, {98, -1}};
+constexpr Correction kResCorrC3[] = {{7, +1},  {8, +1},  {14, +1}, {23, -1}, {25, -1},
+                                     {40, +1}, {46, +1}, {47, +1}, {68, -1}, {69, -1},
+                                     {77, -1}, {78, -1}, {89, +1}, {90, +1}, {92, +1}};
+constexpr Correction kTimbDecCorrR[] = {
+    {1, +1},  {2, +1},  {4, -1},  {5, -1},  {9, -1},  {12, +1}, {13, -1}, {16, -1}, {17, -1},
+    {19, +1}, {20, +1}, {22, -1}, {23, -1}, {25, +1}, {28, -1}, {29, +1}, {30, +1}, {31, -1},
+    {32, -2}, {36, +1}, {40, -1}, {41, -1}, {42, -1}, {44, -1}, {45, -1}};
+constexpr Correction kTimbDecCorrT[] = {
+    {5, +1},  {10, +1}, {11, -1}, {15, -1}, {18, +1}, {20, -1}, {22, +1}, {23, +1}, {25, -1},
+    {27, +1}, {28, +1}, {29, -1}, {30, -1}, {31, +1}, {32, +1}, {35, -1}, {37, -1}, {38, -1},
+    {40, +1}, {42, +1}, {47, -1}};
+
+template <std::size_t N>
+int correction(const Correction (&list)[N], int index) {
+    for (const Correction& c : list)
+        if (c.index == index) return c.delta;
+    return 0;
+}
+
+// Round to nearest, ties to even (the default floating-point rounding mode).
+double rintd(double v) { return std::nearbyint(v); }
+int32_t rint32(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
+
+// Polynomial coefficients of the timbre-decay logarithm, three segments.
+constexpr double kTimbDecC0[] = {-5.999993, 4.06763, 0.373193, -0.117519, 0.093623, -0.334173, 0.064745};
+constexpr double kTimbDecC1[] = {-1.852472, 5.328175, -3.784412, -5.294851, 0.368211,
+                                 29.869897, -49.388106, 32.597068, -8.047081};
+constexpr double kTimbDecC2[] = {-0.203455, 0.199036, -0.016791, 0.03437, -0.013189};
+
+// Sum of c_k J^k, k upward, J^k by repeated multiplication.
+template <std::size_t N>
+double polynomial(const double (&c)[N], double j) {
+    double sum = 0.0;
+    double power = 1.0;
+    for (std::size_t k = 0; k < N; ++k) {
+        sum += c[k] * power;
+        power = j * power;
+    }
+    return sum;
+}
+
+// log2 of the timbre-decay factor M_i, i = 0..50 (-6 at 0, about 0 at 50).
+double timbDecLog(int i) {
+    if (i <= 11) return polynomial(kTimbDecC0, i / 12.0);
+    if (i <= 29) return polynomial(kTimbDecC1, (i - 12) / 18.0);
+    return polynomial(kTimbDecC2, (i - 30) / 20.0);
+}
+
+// Pitch n = 0..255 as a multiple of 440 Hz (n = 138 is A4; n = 120 middle C).
+double pitchFactor(int n) { return std::pow(2.0, (0.5 * n - 69.0) / 12.0); }
+
 }  // namespace
 
 const ToneTables* ToneTables::get() {
@@ -61,6 +118,139 @@ const ToneTables* ToneTables::get() {
 
 ToneTables::ToneTables() {
     std::memset(V, 0, sizeof(V));
+
+    // Pitch, cymbal and wave-34 tables and the one-pole coefficients, one pass over n.
+    for (int n = 0; n < 256; ++n) {
+        V[kPitch + n] = rint32(pitchFactor(n) * 28835840.0 / 38085.9375);
+        V[kCymbalPitch + n] = rint32(static_cast<double>(n * 800) / 255.0 + 224.0);
+        V[kWave34Pitch + n] = rint32(std::pow(2.0, n * 0.015625) * 21602471.569841843 / 38085.9375);
+        V[kWave34BendCap + n] = rint32((32768.0 / V[kWave34Pitch + n] - 1.0) * 32.0);
+        V[kOnePole + n] = static_cast<int32_t>(std::floor(
+            (1.0 - std::exp(pitchFactor(n) * 440.0 * -6.283185307179586 / 38085.9375)) * 32768.0));
+    }
+
+    // Bend words: exponent p and mantissa e with e 2^-p close to y 32768.
+    for (int b = 0; b <= 100; ++b) {
+        int32_t p = 0;
+        int32_t e = 0;
+        if (b != 50) {
+            const double x = std::abs(b - 50) / 50.0;
+            const double w = b < 50 ? -4.0 * std::pow(x, 1.55) : 9.0 * std::pow(x, 1.551);
+            const double y = (std::pow(2.0, w) - 1.0) * 0.0009765625;
+            bool found = false;
+            for (int q = 16; q >= -40; --q) {
+                const double m = rintd(y * 32768.0 * std::ldexp(1.0, q));
+                if (m >= -32767.0 && m <= 32767.0) {
+                    p = q;
+                    e = static_cast<int32_t>(m);
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) p = e = 0;
+        }
+        V[kBendWords + 2 * b] = p;
+        V[kBendWords + 2 * b + 1] = e;
+    }
+
+    // Bend envelope decay per 32-frame tick.
+    for (int t = 0; t <= 49; ++t)
+        V[kBendDecay + t] = rint32((24876.17 * std::pow(0.831761, t)) + (t * -32.771 + 1654.93));
+    V[kBendDecay + 50] = 19;
+
+    // Time rates: per-2-frame step of a 32-bit ramp.
+    for (int n = 0; n <= 49; ++n) {
+        const double seconds = ((std::pow(2.0, 0.08 * n) - 1.0) * 0.198) / 15.0 + 0.002;
+        V[kTimeRates + n] = rint32(4294967296.0 / (seconds * 19042.96875));
+    }
+    V[kTimeRates + 50] = 1127704;
+
+    // Arcsine, as a phase in 1/65536 cycle.
+    for (int j = 0; j < 1024; ++j)
+        V[kArcsine + j] = rint32(std::asin((j - 512) * 0.001953125) * 10430.378350470453);
+
+    // The seven 100-entry tables, one pass over s.
+    for (int s = 0; s < 100; ++s) {
+        double ratio = 0.0;
+        if (s <= 35)
+            ratio = std::pow(2.0, s / 12.0) * 0.125;
+        else if (s <= 50)
+            ratio = std::pow(2.0, (s - 50) / 180.0);
+        else if (s <= 64)
+            ratio = std::pow(2.0, (s - 50) / 168.0);
+        else
+            ratio = std::pow(2.0, (s - 63) / 12.0);
+        V[kRatio + s] = std::min(32767, rint32(ratio * 4096.0));
+
+        V[kStretch + s] = rint32((std::pow(2.0, (s - 50) / 24.0) - 1.0) * 1024.0);
+
+        if (s < 50) {
+            V[kBankStretch + s] = static_cast<int32_t>(std::floor((50 - s) * -431 * 0.25));
+        } else {
+            const double c = std::floor((655 * s - 32750) * 0.125);
+            V[kBankStretch + s] = static_cast<int32_t>(c + rintd(c * 2.0 * c * (1.0 / 65536.0)));
+        }
+
+        V[kSemitoneRatio + s] = rint32(std::pow(2.0, (s - 50) / 12.0) * 1024.0);
+        V[kQuarterToneRatio + s] = rint32(std::pow(2.0, (s - 50) / 24.0) * 4096.0);
+
+        const double j = s / 99.0;
+        const double j2 = j * j;
+        const double j3 = j * j2;
+        const double j4 = j * j3;
+        const double j5 = j * j4;
+        V[kCymbalC2 + s] = rint32(j5 * 1888.2 + (j4 * -6050.954 + (j3 * 791.464 +
+                                  ((j * 11.8 + 5134.946) + j2 * 19315.906)))) +
+                           correction(kResCorrC2, s);
+        V[kCymbalC3 + s] = rint32(j5 * -124.815 + (j4 * -163.486 + (j3 * -698.693 +
+                                  ((j * -23.276 + 9347.446) + j2 * -2430.844)))) +
+                           correction(kResCorrC3, s);
+    }
+
+    // Gain pairs (exponent word, mantissa).
+    for (int g = 0; g < 128; ++g) {
+        int32_t first = 0;
+        int32_t mantissa = 32767;
+        if (g < 64) {
+            mantissa = static_cast<int32_t>(
+                std::floor(std::pow(10.0, ((6 * g - 384) * 0.015625) / 20.0) * 32768.0));
+        } else if (g > 64) {
+            first = -1;
+            mantissa = static_cast<int32_t>(
+                std::floor(std::pow(10.0, ((g - 64) * 1.5 * 0.015625) / 20.0) * 16384.0));
+        }
+        V[kGainPairs + 2 * g] = first;
+        V[kGainPairs + 2 * g + 1] = mantissa;
+    }
+
+    // Timbre-decay words and their reciprocals.
+    for (int i = 0; i <= 50; ++i) {
+        const double m = std::pow(2.0, timbDecLog(i));
+        auto scaled = [m](int e) { return rintd(32768.0 * std::ldexp(1.0, e) / m); };
+        int e = 0;
+        while (scaled(e) > 32767.0) --e;
+        int p = e;
+        while (scaled(p) < 16384.0) ++p;
+        V[kTimbDecWords + 2 * i] = -2 - p;
+        V[kTimbDecWords + 2 * i + 1] =
+            std::min(32767, rint32(m * std::ldexp(1.0, -2 - p) * 32768.0)) + correction(kTimbDecCorrT, i);
+        V[kTimbDecRecip + 2 * i] = p;
+        V[kTimbDecRecip + 2 * i + 1] = rint32(32768.0 * std::ldexp(1.0, p) / m) + correction(kTimbDecCorrR, i);
+    }
+
+    // T-bridge level tables.
+    V[kTBridgeLevelA] = 32767;
+    for (int k = 0; k <= 49; ++k)
+        V[kTBridgeLevelA + 1 + k] =
+            k <= 24 ? 32767 : rint32(std::pow(10.0, ((k - 24) * -0.36) / 20.0) * 32768.0);
+    V[kTBridgeLevelB] = 0;
+    for (int k = 0; k <= 49; ++k) {
+        if (k <= 24)
+            V[kTBridgeLevelB + 1 + k] = rint32(std::pow(10.0, ((24 - k) * -0.96 + -6.0) / 20.0) * 32768.0);
+        else
+            V[kTBridgeLevelB + 1 + k] =
+                std::min(32767, rint32(std::pow(10.0, (((49 - k) * -6) / 25.0) / 20.0) * 32768.0));
+    }
 }
 
 ToneModel toneModelOfCode(int code) {

@@ -1,0 +1,50 @@
+#pragma once
+// State record of the analog tone family (models 0..5: sine, triangle, saw,
+// square, HP square, pulse). One live record is shared by the six models; the
+// tone channel keeps a saved copy per model and exchanges them when the active
+// analog model changes, so each model keeps its own state across wave switches.
+//
+// Formats: env1, env2 and timbEnvLevel are 32-bit envelope words (hi = Q15
+// level); rate1 and rate2 are 16.16 decrements per 2-frame tick, rate3 an
+// exponential factor per 2-frame tick (lower 16 bits used); lp, hp and the
+// coefficients are Q15; lpWide holds 16.16 words; phases are 1/65536 cycle.
+// The operations (hit, recompute, process every frame, the 2-, 4-, 16- and
+// 256-frame ticks) are members of tavo::ToneChannel, defined in AnalogModel.cpp.
+
+#include <array>
+#include <cstdint>
+
+namespace tavo {
+
+struct AnalogState {
+    int32_t env1 = 0;
+    int32_t env2 = 0;
+    int32_t rate1 = 0;
+    int32_t rate2 = 0;
+    int32_t rate3 = 0;
+    int32_t env1Start = 0;
+    int32_t env2Start = 0;
+    int32_t envShift = 0;
+    int32_t timbEnvLevel = 0;
+    int32_t timbTarget = 0;
+    bool timbDecaying = false;
+    std::array<int32_t, 4> lp{};
+    std::array<int32_t, 4> lpWide{};
+    int32_t coefA = 0;
+    int32_t coefB = 0;
+    uint16_t phase1 = 0;
+    uint16_t phase2 = 0;
+    int32_t slope1 = 0;
+    int32_t slope2 = 0;
+    int32_t slopeShift1 = 0;
+    int32_t slopeShift2 = 0;
+    int32_t oscMix = 0;
+    int32_t hp1 = 0;
+    int32_t hp2 = 0;
+    int32_t hp3 = 0;
+    int32_t hpA = 0;
+    int32_t hpNotA = 0;
+    int32_t hpB = 0;
+};
+
+}  // namespace tavo

@@ -1,0 +1,48 @@
+#pragma once
+// State records of the FM tone models: the FM chain (model 8: "F1", "F5", "F6")
+// and the FM stack (model 9: "F2", "F3", "F4", "C3 Cymbal 3 (FM)").
+//
+// Formats: env words and timbEnvLevel are 32-bit envelope words (hi = Q15 level);
+// rate1/rate2 are 16.16 decrements and rate3 an exponential factor (lower 16
+// bits) per 2-frame tick; phases are 1/65536 cycle; smooth and base are Q15.
+// The operations (hit, recompute, process every frame, the 2-frame tick, the
+// 256-frame renormalisation) are members of tavo::ToneChannel, defined in
+// FmModel.cpp.
+
+#include <array>
+#include <cstdint>
+
+namespace tavo {
+
+struct FmChainState {
+    int32_t env1 = 0;
+    int32_t env2 = 0;
+    int32_t timbEnvLevel = 0;
+    int32_t rate1 = 0;
+    int32_t rate2 = 0;
+    int32_t rate3 = 0;
+    int32_t env1Start = 0;
+    int32_t env2Start = 0;
+    int32_t envShift = 0;
+    uint16_t phaseA = 0;
+    uint16_t phaseB = 0;
+    uint16_t phaseC = 0;
+    int32_t smooth = 0;
+};
+
+struct FmStackState {
+    std::array<int32_t, 3> env1{};
+    std::array<int32_t, 3> env2{};
+    std::array<int32_t, 3> rate1{};
+    std::array<int32_t, 3> rate2{};
+    std::array<int32_t, 3> env1Start{};
+    std::array<int32_t, 3> env2Start{};
+    std::array<uint16_t, 3> modPhase{};
+    std::array<uint16_t, 3> carPhase{};
+    std::array<int32_t, 3> base{};
+    int32_t timbEnvLevel = 0;
+    int32_t rate3 = 0;
+    int32_t envShift = 0;
+};
+
+}  // namespace tavo

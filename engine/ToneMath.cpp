@@ -1,0 +1,208 @@
+#include "engine/ToneMath.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/FixedPoint.h"
+#include "engine/Tables.h"
+#include "engine/ToneTables.h"
+
+namespace tavo::tm {
+
+using fx::round16;
+using fx::sat16;
+using fx::sat40;
+
+namespace {
+
+constexpr int kPamt[6] = {0, 6759, 16384, 32767, 0, 0};
+
+// True when v lies in the signed 16-bit range.
+constexpr bool fits16(int64_t v) { return v >= -32768 && v <= 32767; }
+
+// |a| x 32768 / |b|, truncated, with the sign of a x b (b is never 0 here).
+int64_t ratioQ15(int64_t a, int64_t b) {
+    const int64_t q = (std::llabs(a) * 32768) / std::llabs(b);
+    return ((a < 0) != (b < 0)) ? -q : q;
+}
+
+constexpr int16_t asInt16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
+
+}  // namespace
+
+int nsb(int x) {
+    const uint32_t v = static_cast<uint32_t>(x) & 0xFFFFu;
+    const uint32_t sign = (v >> 15) & 1u;
+    int n = 0;
+    for (int bit = 14; bit >= 0; --bit) {
+        if (((v >> bit) & 1u) != sign) break;
+        ++n;
+    }
+    return n;
+}
+
+int merge(int target, int current, uint16_t& phase, int cap, bool full) {
+    const uint16_t oldPhase = phase;
+    const int16_t phaseS = static_cast<int16_t>(oldPhase);
+
+    int d = asInt16(static_cast<int64_t>(target) - current);
+    if (d < 0) d = -d - 1;
+    const int w = asInt16(static_cast<int64_t>(target) + current - d);
+
+    uint32_t k;
+    if (full) {
+        const uint32_t word = static_cast<uint32_t>(oldPhase) * 65536u - static_cast<uint32_t>(static_cast<int32_t>(phaseS));
+        k = word >> 22;
+    } else {
+        k = static_cast<uint32_t>(static_cast<uint16_t>(phaseS >> 1)) >> 6;
+    }
+    const Tables& tb = *Tables::get();
+    int u = tb.s[512 + k];
+    if (u < 0) u = -u - 1;
+
+    int R = round16(sat40(static_cast<int64_t>(d) * 65536 + int64_t{2} * u * w));
+    R = std::min(R, static_cast<int>(asInt16(cap)));
+    if (R == 0) R = 1;
+
+    const int y = round16(int64_t{2} * tb.s[oldPhase >> 5] * current);
+
+    const int64_t q = ratioQ15(y, R);
+    const int j = fits16(q) ? static_cast<int>((q >> 6) + 512) : 1023;
+    int J = ToneTables::get()->V[ToneTables::kArcsine + j];
+
+    if ((current >= 261 || full) && (phaseS >= 16384 || phaseS <= -16385)) {
+        J = J >= 0 ? 32767 - J : -32768 - J;
+    }
+    phase = static_cast<uint16_t>(sat16(J));
+    return R;
+}
+
+void strike(int v, int amount, int64_t base, Env32& env1, Env32& env2, int& shift, uint16_t& phase, int cap) {
+    int64_t A = sat40(sat40(int64_t{fx::hi(env1)} * (int64_t{1} << 17)) + int64_t{fx::hi(env2)} * 65536);
+    const int n = std::clamp(shift, -16, 16);
+    A = shift >= 0 ? (A >> n) : sat40(fx::shl64(A, -n));
+
+    const int64_t half = v >> 1;
+    const int sq = round16(sat40(4 * half * half));
+    const int64_t S = sat40(int64_t{4} * sq * amount);
+    const int64_t T = sat40(base + S);
+
+    const int t = round16(T >> 2);
+    const int w = round16(S >> 2);
+    const int a = round16(A >> 2);
+
+    const int R = merge(t, a, phase, cap, false);
+
+    const int b = (t == 0 || t == 1) ? 1 : t;
+    const int64_t f = ratioQ15(w, b);
+    const int64_t F = fits16(f) ? 2 * f : 65534;
+
+    env1 = withHi(env1, round16(sat40(2 * R * F)));
+    env2 = withHi(env2, round16(sat40(4 * sat40((65536 - F) * R))));
+    shift = 0;
+}
+
+int punchAmount(int punch) { return (punch >= 0 && punch < 6) ? kPamt[punch] : kPamt[0]; }
+
+DecLoWeights decLoWeights(int decLo, int v) {
+    if (decLo == 0) return {32767, 0};
+    const int t = std::max<int>(asInt16(static_cast<int64_t>(v) - 8192), 0);
+    const int x = static_cast<int>(std::min<int64_t>(fx::reduce16(int64_t{t} * 87380), 32767));
+    const int h = static_cast<int>(fx::reduce16(int64_t{2} * x * x));
+    return {h, 32767 - h};
+}
+
+int32_t loTime(int loIndex) {
+    return loIndex < 0 ? 0 : Tables::get()->W[Tables::kDecayScaled + loIndex];
+}
+
+int32_t loRate(int loIndex) {
+    return loIndex < 0 ? 0x7FFFFFFF : Tables::get()->W[Tables::kDecayRate + loIndex];
+}
+
+int pfmul(int g, int pm) {
+    const int P = nsb(pm);
+    const int Q = nsb(g);
+    int64_t x = int64_t{g} * 2 * pm;
+    // nsb is never negative, so only the left shifts can apply.
+    if (P > 0) x = sat40(fx::shl64(x, P));
+    if (Q > 0) x = sat40(fx::shl64(x, Q));
+    return round16(x);
+}
+
+void RunningProduct::step(int pe, int pm) {
+    const int P = nsb(pm);
+    const int Q = nsb(g);
+    g = pfmul(g, pm);
+    e = asInt16(static_cast<int64_t>(e) + pe + P + Q);
+}
+
+int pfscale(int a, int g, int e) {
+    int64_t x = int64_t{2} * a * g;
+    const int s = std::clamp(e, -16, 16);
+    x = e >= 0 ? (x >> s) : sat40(fx::shl64(x, -s));
+    return round16(x);
+}
+
+int interpSine(uint16_t phase) {
+    const Tables& tb = *Tables::get();
+    const int i = phase >> 5;
+    const int32_t diff = asInt16(int64_t{tb.s[i + 1]} - tb.s[i]);
+    return tb.s[i] + ((((phase & 31) * 2048) * diff) >> 16);
+}
+
+int32_t decayFactor(int u) {
+    const int32_t* W = Tables::get()->W;
+    const int i = u >> 5;
+    const int32_t lower = W[Tables::kReciprocal + i];
+    const int32_t diff = asInt16(int64_t{W[Tables::kReciprocal + 1 + i]} - lower);
+    return fx::wrapAdd(lower, (((u & 31) * 2048) * diff) >> 16);
+}
+
+Env32 decayExp(Env32 env, int32_t rate) {
+    const uint32_t e = static_cast<uint32_t>(env);
+    return static_cast<Env32>(e - (e >> 16) * (static_cast<uint32_t>(rate) & 0xFFFFu));
+}
+
+Env32 decayLin(Env32 env, int32_t step) {
+    const int32_t r = fx::wrapSub(env, step);
+    return r < 0 ? (r & 0xFFFF) : r;
+}
+
+Env32 upperDouble(Env32 x) {
+    const uint32_t h = static_cast<uint32_t>(x) >> 16;
+    return static_cast<Env32>(((h << 17) & 0xFFFF0000u) | (static_cast<uint32_t>(x) & 0xFFFFu));
+}
+
+int32_t wholeDouble(int32_t x) {
+    const uint32_t upper = static_cast<uint32_t>(sat16(x >> 15)) << 16;
+    const uint32_t lower = (static_cast<uint32_t>(x) << 1) & 0xFFFFu;
+    return static_cast<int32_t>(upper | lower);
+}
+
+int32_t smallDouble(int32_t x) { return static_cast<int32_t>(static_cast<uint32_t>(x) << 17) >> 16; }
+
+int64_t shiftByExponent(int64_t v, int shift) {
+    if (shift >= 0) return v >> std::min(shift, 16);
+    return sat40(fx::shl64(v, std::min(-shift, 16)));
+}
+
+int presentLevel(Env32 env, int e) {
+    if (e > 15) return 0;
+    return static_cast<int>((static_cast<uint32_t>(env) >> 16) >> std::max(e, 0));
+}
+
+int64_t reduceBits(int64_t p, int n) {
+    const int64_t mask = (int64_t{1} << n) - 1;
+    const int64_t half = int64_t{1} << (n - 1);
+    const int64_t low = p & mask;
+    int64_t r = p >> n;
+    if (low > half || (low == half && (r & 1) != 0)) r += 1;
+    return r;
+}
+
+int strikeCap(int level, int amount) {
+    return sat16(reduceBits(sat40((int64_t{level} + 2 * int64_t{amount}) * 65534), 18));
+}
+
+}  // namespace tavo::tm

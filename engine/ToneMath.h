@@ -1,0 +1,112 @@
+#pragma once
+// Arithmetic shared by the tone models of a tone channel.
+//
+// Formats: amplitudes and levels are Q15 (signed 16-bit values held in int);
+// phases are unsigned 16-bit (65536 per cycle); envelope words (Env32) are 32-bit
+// words whose upper half is a Q15 level and whose lower half a fraction below it;
+// products are formed in 64-bit integers and saturated to 40 bits (sat40) where
+// they are reduced further. All of these run at a hit or in a tick group, except
+// interpSine, which the models call every frame.
+
+#include <cstdint>
+
+namespace tavo::tm {
+
+// A 32-bit envelope word: hi() the Q15 level, lo() a fraction.
+using Env32 = int32_t;
+
+// How many of bits 14..0, from bit 14 down to the first that differs, equal bit
+// 15 (only the low 16 bits of x matter): 0..15.
+int nsb(int x);
+
+// Adds a sine of amplitude target to a running sine of amplitude current and
+// phase `phase`, returns the amplitude of the sum (at most cap, at least 1) and
+// moves phase so that the output does not jump. full selects the fine phase
+// reading of the bank's upper partials and the ring model.
+int merge(int target, int current, uint16_t& phase, int cap, bool full);
+
+// Restarts a two-part envelope (env1 counted twice) with a hit of velocity word v
+// and strike amount `amount` on top of `base` (a 40-bit value), merging with
+// what still sounds (read at the renormalisation count `shift`, which becomes 0).
+// Writes only the upper halves of env1 and env2.
+void strike(int v, int amount, int64_t base, Env32& env1, Env32& env2, int& shift, uint16_t& phase,
+            int cap);
+
+// Strike amount of the punch setting: 0, 6759, 16384, 32767, 0, 0 for punch
+// 0..5; any other value gives 0.
+int punchAmount(int punch);
+
+// The dec_lo weights (Q15) of a hit with velocity word v.
+struct DecLoWeights {
+    int hiWeight;
+    int loWeight;
+};
+DecLoWeights decLoWeights(int decLo, int v);
+
+// The dec_lo decay time and rate words of loIndex (decLo - 1 of the last
+// non-zero decLo, -1 before any): 0 and 0x7FFFFFFF when loIndex < 0.
+int32_t loTime(int loIndex);
+int32_t loRate(int loIndex);
+
+// A running product of ratio mantissas with its 16-bit exponent; it starts at
+// 16384 with exponent -1, which stands for 1.
+struct RunningProduct {
+    int g = 16384;
+    int e = -1;
+    // One step with the ratio pair (pe, pm): g = pfmul(g, pm), e += pe + nsb(pm) + nsb(g).
+    void step(int pe, int pm);
+};
+
+// pfmul(g, pm): g x pm as a normalised Q15 mantissa (the exponent gains
+// nsb(pm) + nsb(g)).
+int pfmul(int g, int pm);
+
+// pfscale(a, g, e): round16(2 a g shifted right by e, clamped to -16..16;
+// shifted left and saturated when e < 0).
+int pfscale(int a, int g, int e);
+
+// The linearly interpolated sine of a 16-bit phase (Q15), in 32-bit arithmetic:
+// s[i] + (((phase & 31) x 2048 x (s[i + 1] - s[i])) >> 16) with i = phase >> 5.
+int interpSine(uint16_t phase);
+
+// The exponential decay factor of a decay time u (0..32767): the reciprocal table
+// interpolated at u, W[1992 + (u >> 5)] + (((u & 31) x 2048 x dW) >> 16) with dW the
+// difference of the neighbouring words as a signed 16-bit value. Only its lower
+// 16 bits are used by the envelopes.
+int32_t decayFactor(int u);
+
+// env - (env >> 16, unsigned) x (rate & 0xFFFF), in wrapping 32-bit arithmetic.
+Env32 decayExp(Env32 env, int32_t rate);
+
+// env - step; a negative result keeps only its lower 16 bits (the level stops at 0).
+Env32 decayLin(Env32 env, int32_t step);
+
+// The F256 renormalisation doublings.
+// Upper doubling: hi doubled (wrapping), lo kept.
+Env32 upperDouble(Env32 x);
+// Whole doubling: x << 1 with the new upper half saturated (computed from x >> 15).
+int32_t wholeDouble(int32_t x);
+// Small doubling: a 16-bit amplitude held in 32 bits doubled, (x << 17) >> 16.
+int32_t smallDouble(int32_t x);
+
+// A value shifted right by min(shift, 16), or for shift < 0 left by min(-shift, 16)
+// and saturated to 40 bits: the exponent step of the renormalised models.
+int64_t shiftByExponent(int64_t v, int shift);
+
+// The upper half of a word as unsigned 16 bits, shifted right by e; 0 when e > 15
+// (e >= 16). The present level of a renormalised envelope word.
+int presentLevel(Env32 env, int e);
+
+// p reduced by n bits (1..62) with round half to even on the dropped bits (no saturation).
+int64_t reduceBits(int64_t p, int n);
+
+// The strike cap of the bank, T-bridge and ring models: ((level + 2 amount) x
+// 65534, saturated to 40 bits) reduced by 18 bits, saturated to 16 bits.
+int strikeCap(int level, int amount);
+
+// Sets the upper half of an envelope word, keeping its lower half.
+inline Env32 withHi(Env32 env, int level) {
+    return static_cast<Env32>((static_cast<uint32_t>(level) << 16) | (static_cast<uint32_t>(env) & 0xFFFFu));
+}
+
+}  // namespace tavo::tm

@@ -1,0 +1,182 @@
+#include "engine/EngineBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using namespace tavo;
+
+namespace {
+
+// Every word of every bus of n frames, with the given hits played first.
+std::vector<int> render(Engine& engine, int frames, const std::function<void(Engine&, int)>& hits = {}) {
+    std::vector<int> words;
+    words.reserve(static_cast<size_t>(frames) * 14);
+    Engine::BusFrame out{};
+    for (int f = 0; f < frames; ++f) {
+        if (hits) hits(engine, f);
+        engine.renderFrame(out, nullptr);
+        for (const auto& bus : out) words.insert(words.end(), bus.begin(), bus.end());
+    }
+    return words;
+}
+
+// Hits on every channel, by direct hit and by MIDI note, spread over the render.
+void kitHits(Engine& e, int frame) {
+    if (frame == 0) e.noteOn(0, 127);
+    if (frame == 10) e.noteOnNote(37, 100, 1);
+    if (frame == 300) e.noteOnNote(38, 90, 2);
+    if (frame == 700) e.noteOn(3, 64);
+    if (frame == 1500) e.noteOnNote(72, 110, 5);  // chromatic channel 4 on MIDI channel 5
+    if (frame == 2100) e.noteOn(5, 16);
+    if (frame == 4000) e.noteOn(2, 127);
+}
+
+// A kit of settings that touches every stored field.
+void storeKit(EngineBridge& b) {
+    const int waves[6] = {0, 7, 13, 22, 31, 39};
+    for (size_t c = 0; c < 6; ++c) {
+        ChannelParams& p = b.params[c];
+        p[Param::tone_wave] = waves[c];
+        p[Param::tone_decay] = 10 + 7 * static_cast<int>(c);
+        p[Param::tone_pitch] = 60 + 25 * static_cast<int>(c);
+        p[Param::noise_filter_type] = static_cast<int>(c);
+        p[Param::noise_decay] = 5 + 4 * static_cast<int>(c);
+        p[Param::mix] = 5 * static_cast<int>(c) + 3;
+        p[Param::click_level] = 3 * static_cast<int>(c);
+        p[Param::click_type] = 5 * static_cast<int>(c);
+        p[Param::dist_amount] = 8 * static_cast<int>(c);
+        p[Param::dist_type] = static_cast<int>(c % 3);
+        p[Param::eq_gain] = 10 + 6 * static_cast<int>(c);
+        p[Param::echo_feedback] = c == 1 ? 23 : 14;
+        p[Param::echo_amount] = 15;
+        p[Param::pan] = 6 * static_cast<int>(c);
+        p[Param::mute_group] = c % 2 == 0 ? 1 : 0;
+    }
+    b.params[5][Param::tone_pitch] = 999;  // stored unclamped; the engine clamps
+    b.masterLevel = 100;
+    b.noiseIndependent = true;
+    b.echoSync = false;
+    b.echoTempo = 150;
+    b.echoDivision = 5;
+    b.hostTempo = 133.0;
+    b.hostTempoValid = true;
+    b.mute = {false, false, false, false, false, true};
+    b.solo = {false, false, false, false, false, false};
+    b.output = {0, 1, 3, 0, 6, 2};
+    b.busEnabled = {true, true, true, false, true, true, true};
+    b.midiChannel = 2;
+    b.midiNote = {36, 37, 38, 38, 40, 41};
+    b.velocityCurve = {0, 1, 2, 3, 4, 5};
+    b.chromatic = {false, false, false, false, true, false};
+    b.chromaticChannel = {1, 2, 3, 4, 5, 6};
+}
+
+// The same settings sent to a live engine the way the processor sends them.
+void sendKit(const EngineBridge& b, Engine& e) {
+    for (int c = 0; c < 6; ++c)
+        for (int p = 0; p < kNumParams; ++p) e.setParam(c, static_cast<Param>(p), b.params[static_cast<size_t>(c)][p]);
+    for (int c = 0; c < 6; ++c) {
+        const size_t i = static_cast<size_t>(c);
+        e.setMute(c, b.mute[i]);
+        e.setSolo(c, b.solo[i]);
+        e.setMidiNote(c, b.midiNote[i]);
+        e.setVelocityCurve(c, b.velocityCurve[i]);
+        e.setChromatic(c, b.chromatic[i]);
+        e.setChromaticChannel(c, b.chromaticChannel[i]);
+        e.setOutput(c, b.output[i]);
+    }
+    e.setMidiChannel(b.midiChannel);
+    for (int bus = 1; bus <= 6; ++bus) e.setBusEnabled(bus, b.busEnabled[static_cast<size_t>(bus)]);
+    e.setMasterLevel(b.masterLevel);
+    e.noiseIndependent = b.noiseIndependent;
+    e.echoSync = b.echoSync;
+    e.setEchoTempo(b.echoTempo);
+    e.setEchoDivision(b.echoDivision);
+    e.setHostTempo(b.hostTempo, b.hostTempoValid);
+    e.finishWaveSwitches();
+}
+
+constexpr int kFrames = 12000;
+
+}  // namespace
+
+TEST(EngineBridge, DefaultsMatchTheEngine) {
+    EngineBridge bridge;
+    ASSERT_NE(bridge.engine, nullptr);
+    EXPECT_EQ(bridge.masterLevel, 127);
+    EXPECT_FALSE(bridge.noiseIndependent);
+    EXPECT_TRUE(bridge.echoSync);
+    EXPECT_EQ(bridge.echoTempo, 90);
+    EXPECT_EQ(bridge.echoDivision, 2);
+    EXPECT_EQ(bridge.hostTempo, 120.0);
+    EXPECT_FALSE(bridge.hostTempoValid);
+    for (size_t c = 0; c < 6; ++c) {
+        EXPECT_EQ(bridge.params[c], ChannelParams());
+        EXPECT_FALSE(bridge.mute[c]);
+        EXPECT_FALSE(bridge.solo[c]);
+        EXPECT_EQ(bridge.output[c], 0);
+        EXPECT_EQ(bridge.midiNote[c], 36 + static_cast<int>(c));
+        EXPECT_EQ(bridge.velocityCurve[c], 0);
+        EXPECT_FALSE(bridge.chromatic[c]);
+        EXPECT_EQ(bridge.chromaticChannel[c], 1 + static_cast<int>(c));
+        EXPECT_EQ(bridge.played[c], 0u);
+    }
+    for (size_t bus = 1; bus < 7; ++bus) EXPECT_TRUE(bridge.busEnabled[bus]);
+    EXPECT_EQ(bridge.midiChannel, 0);
+
+    Engine fresh;
+    EXPECT_EQ(render(*bridge.engine, kFrames, kitHits), render(fresh, kFrames, kitHits));
+}
+
+TEST(EngineBridge, ResetRebuildsTheStateTheOldEngineHad) {
+    // Live: the settings reach a running engine one by one and the stored copies
+    // are kept in step. Rebuilt: only the stored copies, then reset.
+    EngineBridge live;
+    storeKit(live);
+    sendKit(live, *live.engine);
+
+    EngineBridge rebuilt;
+    storeKit(rebuilt);
+    rebuilt.reset();
+    ASSERT_NE(rebuilt.engine, nullptr);
+
+    EXPECT_EQ(render(*rebuilt.engine, kFrames, kitHits), render(*live.engine, kFrames, kitHits));
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(rebuilt.engine->params(c), live.engine->params(c)) << c;
+}
+
+TEST(EngineBridge, ResetDropsHitsVoicesAndCounters) {
+    EngineBridge bridge;
+    storeKit(bridge);
+    bridge.reset();
+    for (int c = 0; c < 6; ++c) bridge.engine->noteOn(c, 127);
+    render(*bridge.engine, 500);
+    bridge.engine->noteOn(0, 100);  // still pending when the engine is replaced
+    bridge.played = {3, 1, 0, 0, 0, 9};
+    bridge.reset();
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(bridge.engine->hitCount(c), 0u) << c;
+        EXPECT_EQ(bridge.played[static_cast<size_t>(c)], 0u) << c;
+    }
+    EXPECT_EQ(bridge.engine->frameCount(), 0u);
+    EXPECT_FALSE(bridge.engine->hasPendingEcho());
+
+    const std::vector<int> words = render(*bridge.engine, kFrames);
+    EXPECT_EQ(words, std::vector<int>(words.size(), 0));
+}
+
+TEST(EngineBridge, AStoredWaveSoundsFromTheFirstFrame) {
+    for (int wave : {0, 5, 12, 20, 33, 39}) {
+        EngineBridge bridge;
+        bridge.params[0][Param::tone_wave] = wave;
+        bridge.reset();
+
+        Engine direct;  // the wave in place at once, as a finished switch leaves it
+        direct.setParam(0, Param::tone_wave, wave);
+        direct.finishWaveSwitches();
+
+        auto hit = [](Engine& e, int f) { if (f == 0) e.noteOn(0, 127); };
+        EXPECT_EQ(render(*bridge.engine, 4000, hit), render(direct, 4000, hit)) << wave;
+    }
+}

@@ -1,0 +1,22 @@
+#pragma once
+// FNV-1a checksum of a run of table words, used to lock whole tables so any later
+// change to a formula or a correction shows up as a test failure.
+
+#include <cstdint>
+
+namespace tavo::test {
+
+template <typename T>
+uint64_t tableChecksum(const T* words, int count) {
+    uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < count; ++i) {
+        const uint32_t w = static_cast<uint32_t>(static_cast<int32_t>(words[i]));
+        for (int b = 0; b < 4; ++b) {
+            h ^= (w >> (8 * b)) & 0xFFu;
+            h *= 1099511628211ull;
+        }
+    }
+    return h;
+}
+
+}  // namespace tavo::test

@@ -1,0 +1,233 @@
+#include "plugin/HostParams.h"
+
+#include "engine/ParamTable.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using tavo::host::DisplayContext;
+using tavo::host::displayText;
+
+TEST(HostParamDefs, ChannelTableTakesIdsRangesAndDefaultsFromTheParameterTable) {
+    const auto defs = tavo::host::channelParams();
+    ASSERT_EQ(defs.size(), 35u);
+    EXPECT_EQ(defs[0].id, "tone_pitch");
+    EXPECT_EQ(defs[0].name, "Tone Pitch");
+    EXPECT_EQ(defs[0].shortName, "PITCH");
+    EXPECT_EQ(defs[34].id, "solo");
+    std::set<int> seen;
+    for (const auto& d : defs) {
+        EXPECT_TRUE(seen.insert(d.index).second) << d.id;
+        EXPECT_NE(d.index, 12) << "echo_bpm is never a host parameter";
+        if (d.index < tavo::kNumParams) {
+            const auto& info = tavo::paramInfo(static_cast<tavo::Param>(d.index));
+            EXPECT_EQ(d.id, info.name);
+            EXPECT_EQ(d.code, info.hostCode);
+            EXPECT_EQ(d.max, info.max);
+            EXPECT_EQ(d.def, info.def);
+        }
+        if (d.choice) {
+            EXPECT_EQ(tavo::host::listNames(d.index).size(), size_t(d.max + 1)) << d.id;
+        } else {
+            EXPECT_TRUE(tavo::host::listNames(d.index).empty()) << d.id;
+        }
+    }
+    EXPECT_EQ(seen.size(), 35u);
+}
+
+TEST(HostParamDefs, RowsAsListed) {
+    struct Case {
+        size_t row;
+        int index, code;
+        const char *id, *name, *shortName;
+        int max, def;
+        bool choice;
+    };
+    const Case cases[] = {
+        {4, 1, 31, "noise_filter_freq", "Noise Filter Freq", "FREQ", 50, 25, false},
+        {8, 16, 0, "tone_wave", "Tone Wave", "WAVE", 39, 26, true},
+        {11, 18, 3, "tone_timb_env", "Tone Timbre Env", "TIMBRE ENV", 50, 25, false},
+        {20, 4, 34, "noise_atk_mode", "Noise Env Mode", "MODE", 12, 0, true},
+        {27, 10, 71, "eq_gain", "EQ Gain", "GAIN", 48, 24, false},
+        {32, 31, 92, "mute_group", "Mute Group", "MUTE GROUP", 1, 0, true},
+        {33, 100, 93, "mute", "Mute", "MUTE", 1, 0, true},
+        {34, 101, 94, "solo", "Solo", "SOLO", 1, 0, true},
+    };
+    const auto defs = tavo::host::channelParams();
+    for (const auto& c : cases) {
+        const auto& d = defs[c.row];
+        EXPECT_EQ(d.index, c.index) << c.id;
+        EXPECT_EQ(d.code, c.code) << c.id;
+        EXPECT_EQ(d.id, c.id);
+        EXPECT_EQ(d.name, c.name) << c.id;
+        EXPECT_EQ(d.shortName, c.shortName) << c.id;
+        EXPECT_EQ(d.max, c.max) << c.id;
+        EXPECT_EQ(d.def, c.def) << c.id;
+        EXPECT_EQ(d.choice, c.choice) << c.id;
+    }
+}
+
+TEST(HostParamDefs, GlobalTable) {
+    const auto defs = tavo::host::globalParams();
+    ASSERT_EQ(defs.size(), 5u);
+    const char* ids[] = {"master_level", "noise_independent", "echo_sync", "echo_tempo",
+                         "echo_division"};
+    const int max[] = {127, 1, 1, 570, 10};
+    const int def[] = {127, 0, 1, 90, 2};
+    const bool choice[] = {false, true, true, false, true};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(defs[i].index, 102 + int(i));
+        EXPECT_EQ(defs[i].code, 1 + int(i));
+        EXPECT_EQ(defs[i].id, ids[i]);
+        EXPECT_EQ(defs[i].max, max[i]);
+        EXPECT_EQ(defs[i].def, def[i]);
+        EXPECT_EQ(defs[i].choice, choice[i]);
+    }
+    EXPECT_EQ(defs[1].name, "Independent Noise");
+    EXPECT_EQ(defs[1].shortName, "INDEPENDENT NOISE");
+}
+
+TEST(HostParamLists, SizesAndEnds) {
+    using tavo::host::listNames;
+    EXPECT_TRUE(listNames(12).empty());
+    EXPECT_TRUE(listNames(-1).empty());
+    EXPECT_TRUE(listNames(107).empty());
+    ASSERT_EQ(listNames(4).size(), 13u);
+    EXPECT_EQ(listNames(4).back(), "CLP9");
+    EXPECT_EQ(listNames(4)[4], "CLP1");
+    ASSERT_EQ(listNames(29).size(), 36u);
+    EXPECT_EQ(listNames(29).front(), "N1");
+    EXPECT_EQ(listNames(29)[18], "PH1");
+    EXPECT_EQ(listNames(29).back(), "C9");
+    ASSERT_EQ(listNames(16).size(), 40u);
+    EXPECT_EQ(listNames(16)[37], "C3 Cymbal 3 (FM)");
+    EXPECT_EQ(listNames(106).size(), 11u);
+    EXPECT_EQ(listNames(106)[2], "1/4");
+    EXPECT_EQ(listNames(0).back(), "HPHC");
+    EXPECT_EQ(listNames(101), listNames(31));
+}
+
+struct TextCase {
+    int index;
+    int value;
+    DisplayContext ctx;
+    const char* text;
+};
+
+constexpr DisplayContext kPlain{};
+
+TEST(HostParamText, ValueTexts) {
+    const TextCase cases[] = {
+        {16, 26, kPlain, "d1 Drum head 1"},
+        {16, 40, kPlain, "40"},
+        {16, -1, kPlain, "-1"},
+        {1, 0, {0, 0, 0}, "50.0 Hz"},
+        {1, 1, {0, 0, 0}, "72.9 Hz"},
+        {1, 25, {0, 0, 0}, "1.94 kHz"},
+        {1, 49, {0, 0, 0}, "15.7 kHz"},
+        {1, 50, {0, 0, 0}, "17.1 kHz"},
+        {1, 0, {1, 0, 0}, "72.9 Hz"},
+        {1, 50, {5, 0, 0}, "14.5 kHz"},
+        {2, 0, kPlain, "0 (Q 0.50)"},
+        {2, 1, kPlain, "1 (Q 0.52)"},
+        {2, 20, kPlain, "20 (Q 4.57)"},
+        {3, 0, {0, 0, 0}, "0.12 ms"},
+        {3, 1, {0, 0, 0}, "2.2 ms"},
+        {3, 50, {0, 0, 0}, "2.00 s"},
+        {3, 0, {0, 3, 0}, "15.0 Hz"},
+        {3, 50, {0, 12, 0}, "200 Hz"},
+        {23, 0, kPlain, "2.0 ms"},
+        {23, 25, kPlain, "500 ms"},
+        {23, 50, kPlain, "8.00 s"},
+        {24, 0, kPlain, "OFF"},
+        {24, 1, kPlain, "2.0 ms"},
+        {7, 0, kPlain, "OFF"},
+        {27, 0, kPlain, "1.6 ms"},
+        {27, 25, kPlain, "50 ms"},
+        {27, 50, kPlain, "2.90 s"},
+        {11, 0, kPlain, "49.4 Hz"},
+        {11, 25, kPlain, "1.36 kHz"},
+        {11, 50, kPlain, "11.9 kHz"},
+        {25, 0, kPlain, "C-2 8.2 Hz"},
+        {25, 120, kPlain, "C3 261.6 Hz"},
+        {25, 121, kPlain, "C3+50c 269.3 Hz"},
+        {25, 138, kPlain, "A3 440.0 Hz"},
+        {25, 255, kPlain, "G8+50c 12.9 kHz"},
+        {105, 0, kPlain, "30 BPM"},
+        {105, 90, kPlain, "120 BPM"},
+        {105, 470, kPlain, "500 BPM"},
+        {105, 471, kPlain, "502 BPM"},
+        {105, 520, kPlain, "600 BPM"},
+        {105, 521, kPlain, "605 BPM"},
+        {105, 540, kPlain, "700 BPM"},
+        {105, 541, kPlain, "710 BPM"},
+        {105, 570, kPlain, "1000 BPM"},
+        {15, 50, kPlain, "50 (0.0 dB)"},
+        {15, 25, kPlain, "25 (-12.0 dB)"},
+        {15, 0, kPlain, "OFF"},
+        {102, 127, kPlain, "127 (0.0 dB)"},
+        {30, 0, kPlain, "T 0 / N 20"},
+        {30, 20, kPlain, "T 20 / N 20"},
+        {30, 40, kPlain, "T 20 / N 0"},
+        {33, 0, kPlain, "L20"},
+        {33, 20, kPlain, "C"},
+        {33, 40, kPlain, "R20"},
+        {10, 0, kPlain, "-24 dB"},
+        {10, 24, kPlain, "0 dB"},
+        {10, 27, kPlain, "+3 dB"},
+        {10, 48, kPlain, "+24 dB"},
+        {13, 20, kPlain, "20"},
+        {13, 21, kPlain, "REP 1"},
+        {26, 0, kPlain, "-50"},
+        {26, 50, kPlain, "0"},
+        {26, 100, kPlain, "+50"},
+        {32, 51, kPlain, "+1"},
+        {14, 0, kPlain, "OFF"},
+        {28, 7, kPlain, "7"},
+        {17, 42, kPlain, "42"},
+        {12, 90, kPlain, "90"},
+        {106, 2, kPlain, "1/4"},
+        {104, 1, kPlain, "ON"},
+        {8, 0, {0, 0, 0}, "OFF"},
+        {8, 0, {0, 0, 1}, "OFF"},
+        {8, 0, {0, 0, 2}, "OFF"},
+        {8, 10, {0, 0, 0}, "10"},
+        {8, 50, {0, 0, 1}, "50 (155 Hz)"},
+        {8, 49, {0, 0, 1}, "49 (163 Hz)"},
+        {8, 50, {0, 0, 2}, "50 (2.09 kHz)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(displayText(c.index, c.value, c.ctx), c.text)
+            << "index " << c.index << " value " << c.value;
+}
+
+TEST(HostParamText, FilterTypeOutsideItsRangeIsClamped) {
+    EXPECT_EQ(tavo::host::filterCutoffHz(9, 30), tavo::host::filterCutoffHz(6, 30));
+    EXPECT_EQ(tavo::host::filterCutoffHz(-3, 30), tavo::host::filterCutoffHz(0, 30));
+    EXPECT_DOUBLE_EQ(tavo::host::filterCutoffHz(0, 0), 50.0);
+    EXPECT_DOUBLE_EQ(tavo::host::filterCutoffHz(0, 50), 17100.0);
+}
+
+TEST(HostParamText, AnyValueGivesAText) {
+    for (int index : {1, 2, 3, 6, 7, 8, 10, 11, 13, 15, 25, 26, 27, 30, 33, 102, 105})
+        for (int v : {-1000, -25, -1, 0, 1, 999, 100000})
+            EXPECT_FALSE(displayText(index, v, {0, 0, 1}).empty()) << index << " " << v;
+}
+
+TEST(HostParamText, TimesAndFrequencies) {
+    using tavo::host::formatHz;
+    using tavo::host::formatTime;
+    EXPECT_EQ(formatTime(0.0005), "0.50 ms");
+    EXPECT_EQ(formatTime(0.005), "5.0 ms");
+    EXPECT_EQ(formatTime(0.5), "500 ms");
+    EXPECT_EQ(formatTime(1.0), "1.00 s");
+    EXPECT_EQ(formatHz(99.94), "99.9 Hz");
+    EXPECT_EQ(formatHz(100), "100 Hz");
+    EXPECT_EQ(formatHz(1000), "1.00 kHz");
+    EXPECT_EQ(formatHz(10000), "10.0 kHz");
+}
+
+}  // namespace
