@@ -1,19 +1,293 @@
-// Harmonic bank tone models (models 11 and 12).
+// Harmonic bank tone models: model 11 (two partials, envelope tick every 2nd
+// frame) and model 12 (sixteen partials, envelope tick every 4th frame).
 //
-// NOT YET BUILT: every operation here is a placeholder that renders silence and
-// changes nothing, so the tone channel links and runs while the models are written.
+// A hit draws each partial's level from the wave's levels, randomised per partial
+// from the channel's stream, rolls off the partials above a timbre-controlled
+// count, and merges the new levels with what still sounds. Each partial decays by
+// its own step or rate, stretched from partial to partial by timbre decay.
 
+#include <algorithm>
+
+#include "engine/FixedPoint.h"
+#include "engine/Tables.h"
 #include "engine/ToneChannel.h"
 
 namespace tavo {
 
-void ToneChannel::bankTimeWords() {}
-void ToneChannel::recomputeBank(int) {}
-void ToneChannel::hitBank(int, ToneRandom&, int) {}
-int64_t ToneChannel::processBank() { return 0; }
-void ToneChannel::tickBankF2F4() {}
-void ToneChannel::renormBank() {}
-void ToneChannel::killBank() {}
-void ToneChannel::enterBank() {}
+using fx::hi;
+using fx::mul;
+using fx::round16;
+using fx::sat16;
+using fx::sat40;
+using fx::wmul;
+using fx::word;
+
+namespace {
+
+constexpr int32_t kMaxRate = 9021634;
+constexpr int32_t kMinTime = 205;
+
+int16_t asInt16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
+
+// A rate word from a scaled 16-bit value: negative values give the maximum.
+int32_t rateWord(int x) {
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{static_cast<uint16_t>(x)} * 512, kMaxRate));
+}
+
+// The unsigned minimum of a rate word and the maximum rate.
+int32_t capRate(int32_t r) {
+    return static_cast<uint32_t>(r) < static_cast<uint32_t>(kMaxRate) ? r : kMaxRate;
+}
+
+// timbre as a Q15 word (rint(timbre x 655.36), 32767 from 50).
+int timbreWord(int timbre) {
+    if (timbre >= 50) return 32767;
+    return (timbre * 16384 * 2 + 25) / 50;  // x / 25 rounded; no ties occur
+}
+
+// The number of partials after partial 0 that keep the base decay.
+int timbreCount(int count, int timbre) { return round16(int64_t{count - 1} * timbreWord(timbre) * 2); }
+
+int partialsOf(ToneModel m) { return m == ToneModel::BankPair ? 2 : 16; }
+
+}  // namespace
+
+void ToneChannel::bankTimeWords() {
+    const int32_t* W = Tables::get()->W;
+    const int32_t* V = ToneTables::get()->V;
+    BankState& b = bank;
+    const int32_t a = W[Tables::kDecayScaled + settings.decay];
+    const int32_t t = loTime();
+    const int32_t c = W[Tables::kDecayRate + settings.decay];
+    const int32_t d = loRate();
+    const int pe = V[ToneTables::kTimbDecWords + 2 * settings.timbDec];
+    const int pm = V[ToneTables::kTimbDecWords + 1 + 2 * settings.timbDec];
+    const int qe = V[ToneTables::kTimbDecRecip + 2 * settings.timbDec];
+    const int qm = V[ToneTables::kTimbDecRecip + 1 + 2 * settings.timbDec];
+    const uint32_t cu = static_cast<uint32_t>(c);
+    const uint32_t du = static_cast<uint32_t>(d);
+
+    if (model == ToneModel::BankPair) {
+        tm::RunningProduct g, f;
+        for (int i = 0; i < 4; ++i) {
+            g.step(pe, pm);
+            f.step(qe, qm);
+        }
+        b.timeHi[0] = a;
+        b.timeLo[0] = t;
+        b.rateHi[0] = static_cast<int32_t>(cu >> 1);
+        b.rateLo[0] = d;
+        b.timeHi[1] = std::max(kMinTime, tm::pfscale(asInt16(a), g.g, g.e));
+        b.timeLo[1] = std::max(kMinTime, tm::pfscale(asInt16(t), g.g, g.e));
+        b.rateHi[1] = rateWord(tm::pfscale(asInt16(cu >> 10), f.g, f.e));
+        b.rateLo[1] = rateWord(tm::pfscale(asInt16(du >> 9), f.g, f.e));
+        return;
+    }
+
+    const BankWave& wave = bankWave(settings.wave);
+    const int n = wave.count;
+    b.timbreCount = timbreCount(n, settings.timbre);
+    b.timeHi[0] = a;
+    b.timeLo[0] = t;
+    b.rateHi[0] = c;
+    b.rateLo[0] = d;
+    tm::RunningProduct g, f;
+    for (int k = 1; k < n && k < 16; ++k) {
+        const size_t i = static_cast<size_t>(k);
+        if (k <= b.timbreCount) {
+            b.timeHi[i] = std::max(a, kMinTime);
+            b.timeLo[i] = std::max(t, kMinTime);
+            b.rateHi[i] = capRate(c);
+            b.rateLo[i] = capRate(d);
+        } else {
+            g.step(pe, pm);
+            f.step(qe, qm);
+            b.timeHi[i] = std::max(kMinTime, tm::pfscale(a, g.g, g.e));
+            b.timeLo[i] = std::max(kMinTime, tm::pfscale(t, g.g, g.e));
+            b.rateHi[i] = rateWord(tm::pfscale(asInt16(cu >> 9), f.g, f.e));
+            b.rateLo[i] = rateWord(tm::pfscale(asInt16(du >> 9), f.g, f.e));
+        }
+    }
+}
+
+void ToneChannel::recomputeBank(int mask) {
+    if ((mask & kDecay) == 0) return;
+    bankTimeWords();
+
+    BankState& b = bank;
+    const bool pair = model == ToneModel::BankPair;
+    const uint32_t timeRate = static_cast<uint32_t>(ToneTables::get()->V[ToneTables::kTimeRates + settings.decay]);
+    b.step1 = word(wmul(static_cast<int64_t>(timeRate >> (pair ? 1 : 0)), b.level1));
+
+    const int partials = partialsOf(model);
+    for (size_t i = 0; i < static_cast<size_t>(partials); ++i) {
+        b.step[i] = word(sat40(wmul(b.rateHi[i], mul(b.level[i], hiWeight)) +
+                               wmul(b.rateLo[i], mul(b.level[i], loWeight))));
+        const int64_t sum = sat40((int64_t{hiWeight} * b.timeHi[i] + int64_t{loWeight} * b.timeLo[i]) * 2);
+        const int u = sat16(tm::reduceBits(sum, pair ? 16 : 17));
+        b.rate[i] = tm::decayFactor(u);
+    }
+}
+
+void ToneChannel::hitBank(int v, ToneRandom& random, int channel) {
+    BankState& b = bank;
+    const BankWave& wave = bankWave(settings.wave);
+    const bool pair = model == ToneModel::BankPair;
+    const int n = pair ? 2 : wave.count;
+    const int32_t* V = ToneTables::get()->V;
+
+    // 1. How many partials keep their level, and how much the levels scatter: the
+    // further the sound has decayed, the more random the new levels.
+    const int c = timbreCount(n, settings.timbre);
+    const int depth = pair ? 0 : (b.exponent > 15 ? 32767 : ((32767 >> b.exponent) ^ 32767));
+    auto draw = [&](int i) {
+        return round16(int64_t{random.next(channel)} * (i == 1 ? depth >> 1 : depth) * 2);
+    };
+
+    // 2, 3. Partial 0 and the direct partials.
+    b.hit[0] = wave.levels[0];
+    for (size_t i = 1; i < 16; ++i) b.hit[i] = 0;
+    int m = 1;
+    if (c > 0 && n >= 2) {
+        for (int i = 1;; ++i) {
+            const int r = draw(i);
+            b.hit[static_cast<size_t>(i)] =
+                round16(sat40(int64_t{(r + 32768) & 0x1FFFE} * wave.levels[static_cast<size_t>(i)] * 2));
+            m = i + 1;
+            if (i >= c || i + 1 >= n) break;
+        }
+    }
+
+    // 4. The rolled-off partials m .. n - 1, each one gain step below the last.
+    if (m < n) {
+        const int e = settings.timbEnv < 50 ? settings.timbEnv * 655 : 32767;
+        const int o = round16(int64_t{v} * e * 2);
+        tm::RunningProduct g;
+        if (o >= 8192) {
+            const uint32_t y = (static_cast<uint32_t>(2 * o + 0x1C000) & 0x1FFFEu) * 43692u;
+            const int x = static_cast<int>(std::min<int64_t>(fx::reduce16(static_cast<int64_t>(y)), 32767));
+            const int j = static_cast<int>(fx::reduce16(int64_t{x} * 254));
+            const int pe = V[ToneTables::kGainPairs + 2 * j];
+            const int pm = V[ToneTables::kGainPairs + 1 + 2 * j];
+            for (int i = m; i < n; ++i) {
+                const int r = draw(i);
+                g.step(pe, pm);
+                const int a = tm::pfscale(wave.levels[static_cast<size_t>(i)], g.g, g.e);
+                b.hit[static_cast<size_t>(i)] = round16(int64_t{a} * ((2 * r + 65536) & 0x3FFFC));
+            }
+        } else {
+            const int q = round16(int64_t{4 * o} * (4 * o) * 2);
+            const int pe = V[ToneTables::kGainPairs];
+            const int pm = V[ToneTables::kGainPairs + 1];
+            for (int i = m; i < n; ++i) {
+                const int r = draw(i);
+                g.step(pe, pm);
+                const int h = tm::pfmul(g.g, q);
+                const int e2 = asInt16(int64_t{g.e} + tm::nsb(g.g) + tm::nsb(q));
+                const int a = tm::pfscale(wave.levels[static_cast<size_t>(i)], h, e2);
+                b.hit[static_cast<size_t>(i)] = round16(int64_t{a} * ((2 * r + 65536) & 0x3FFFC));
+            }
+        }
+    }
+
+    // 5..8. Partial 0: a two-part strike.
+    decLoWeights(v);
+    const int w = pamt();
+    const int e0 = b.exponent;
+    const int half = v >> 1;
+    const int cap = tm::strikeCap(wave.levels[0], w);
+    int shift = e0;
+    tm::strike(v, w, int64_t{wave.levels[0]} * half * 2, b.env1, b.env[0], shift, b.phase[0], cap);
+    b.level1 = hi(b.env1);
+    b.level[0] = hi(b.env[0]);
+
+    // 9. The other partials merge their new levels with what still sounds.
+    const int last = pair ? 1 : 15;
+    for (int j = 1; j <= last; ++j) {
+        const size_t k = static_cast<size_t>(j);
+        const int d = std::min(round16(int64_t{b.hit[k]} * half * 2), 32767);
+        const int cur = e0 >= 16 ? 0 : tm::presentLevel(b.env[k], e0);
+        const int r = tm::merge(d, cur, b.phase[k], 32767, j >= 2);
+        b.env[k] = tm::withHi(b.env[k], r);
+        b.level[k] = r;
+    }
+
+    // 10.
+    b.exponent = 0;
+    recomputeBank(kDecay);
+}
+
+int64_t ToneChannel::processBank() {
+    BankState& b = bank;
+    const int16_t* s = Tables::get()->s;
+    const bool pair = model == ToneModel::BankPair;
+
+    const int64_t d0 = tm::interpSine(b.phase[0]);
+    int64_t S = sat40(4 * d0 * hi(b.env1)) + 2 * d0 * hi(b.env[0]);
+    if (pair) {
+        const int64_t d1 = tm::interpSine(b.phase[1]);
+        S = sat40(S + 2 * d1 * hi(b.env[1]));
+        b.phase[0] = static_cast<uint16_t>(b.phase[0] + inc[0]);
+        b.phase[1] = static_cast<uint16_t>(b.phase[1] + inc[1]);
+    } else {
+        int64_t sum = 0;
+        for (size_t k = 1; k < 16; ++k) sum += int64_t{2} * s[b.phase[k] >> 5] * hi(b.env[k]);
+        S = sat40(S + sum);
+        for (size_t k = 0; k < 16; ++k) b.phase[k] = static_cast<uint16_t>(b.phase[k] + inc[k]);
+    }
+
+    S >>= std::min(b.exponent, 16);
+
+    if (pair) return sat40(fx::shl64(wmul(S >> 3, gain), 3));
+
+    const int shift = bankWave(settings.wave).shift;
+    if (shift >= -4) {
+        S >>= std::min(shift + 4, 63);
+    } else {
+        S = sat40(fx::shl64(S, std::min(-4 - shift, 63)));
+    }
+    return sat40(fx::shl64(wmul(S, gain), 4));
+}
+
+void ToneChannel::tickBankF2F4() {
+    BankState& b = bank;
+    b.env1 = tm::decayLin(b.env1, b.step1);
+    const size_t partials = static_cast<size_t>(partialsOf(model));
+    if (settings.decayType == 1) {
+        for (size_t k = 0; k < partials; ++k) b.env[k] = tm::decayLin(b.env[k], b.step[k]);
+    } else {
+        for (size_t k = 0; k < partials; ++k) b.env[k] = tm::decayExp(b.env[k], b.rate[k]);
+    }
+}
+
+void ToneChannel::renormBank() {
+    BankState& b = bank;
+    if (b.exponent > 15 || b.env1 > 0x3FFFFFFF) return;
+    const size_t guarded = static_cast<size_t>(partialsOf(model));
+    for (size_t k = 0; k < guarded; ++k) {
+        if (b.env[k] > 0x3FFFFFFF) return;
+    }
+    b.env1 = tm::upperDouble(b.env1);
+    b.step1 = tm::wholeDouble(b.step1);
+    for (size_t k = 0; k < 16; ++k) {
+        b.env[k] = tm::upperDouble(b.env[k]);
+        b.step[k] = tm::wholeDouble(b.step[k]);
+    }
+    ++b.exponent;
+}
+
+void ToneChannel::killBank() {
+    bank.step1 = 0x00800000;
+    for (size_t k = 0; k < 16; ++k) {
+        bank.step[k] = 0x00800000;
+        bank.rate[k] = 0x400;
+    }
+}
+
+void ToneChannel::enterBank() {
+    bank.env1 = 0;
+    const size_t cleared = model == ToneModel::BankPair ? 2 : 16;
+    for (size_t k = 0; k < cleared; ++k) bank.env[k] = 0;
+}
 
 }  // namespace tavo

@@ -1,6 +1,7 @@
 #include "engine/Resampler.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <numeric>
 
@@ -71,7 +72,8 @@ void Resampler::setup(double hostRate, int channels) {
     long long ring = 1;
     while (ring < minRing) ring *= 2;
     ringLength_ = static_cast<int>(ring);
-    rings_.assign(static_cast<size_t>(channels_) * 2 * static_cast<size_t>(ringLength_), 0.0f);
+    groups_ = (channels_ + kLanes - 1) / kLanes;
+    rings_.assign(static_cast<size_t>(groups_) * 2 * static_cast<size_t>(ringLength_), Lanes{});
     pushed_ = 0;
     pulled_ = 0;
 }
@@ -116,25 +118,67 @@ long long Resampler::frameForHostSample(long long n) const { return ceilDiv(n * 
 void Resampler::push(const float* frame) {
     const size_t ring = static_cast<size_t>(ringLength_);
     const size_t pos = static_cast<size_t>(pushed_) & (ring - 1);
-    float* base = rings_.data();
-    for (int c = 0; c < channels_; ++c) {
-        float* r = base + static_cast<size_t>(c) * 2 * ring;
-        r[pos] = frame[c];
-        r[pos + ring] = frame[c];
+    Lanes* first = rings_.data() + pos * static_cast<size_t>(groups_);
+    Lanes* mirror = first + ring * static_cast<size_t>(groups_);
+    for (int g = 0; g < groups_; ++g) {
+        Lanes v{};
+        for (int l = 0; l < kLanes; ++l) {
+            const int c = g * kLanes + l;
+            if (c < channels_) v[l] = frame[c];
+        }
+        first[g] = v;
+        mirror[g] = v;
     }
     ++pushed_;
 }
 
+namespace {
+
+// Sums the taps of N groups of four channels in one pass: acc[n] lane l is the sum
+// over j, in increasing j, of work[j] x frame (start + j) of channel 4 x group[n] + l.
+template <int N>
+void sumTaps(const float* work, int taps, const Resampler::Lanes* window, size_t stride, const int* group,
+             Resampler::Lanes* acc) {
+    using Lanes = Resampler::Lanes;
+    Lanes a0{}, a1{}, a2{}, a3{};
+    const size_t g0 = static_cast<size_t>(group[0]);
+    const size_t g1 = static_cast<size_t>(group[N > 1 ? 1 : 0]);
+    const size_t g2 = static_cast<size_t>(group[N > 2 ? 2 : 0]);
+    const size_t g3 = static_cast<size_t>(group[N > 3 ? 3 : 0]);
+    const Lanes* row = window;
+    for (int j = 0; j < taps; ++j, row += stride) {
+        const float s = work[j];
+        const Lanes w = {s, s, s, s};
+        const Lanes p0 = w * row[g0];
+        a0 = a0 + p0;
+        if constexpr (N > 1) {
+            const Lanes p1 = w * row[g1];
+            a1 = a1 + p1;
+        }
+        if constexpr (N > 2) {
+            const Lanes p2 = w * row[g2];
+            a2 = a2 + p2;
+        }
+        if constexpr (N > 3) {
+            const Lanes p3 = w * row[g3];
+            a3 = a3 + p3;
+        }
+    }
+    acc[0] = a0;
+    if constexpr (N > 1) acc[1] = a1;
+    if constexpr (N > 2) acc[2] = a2;
+    if constexpr (N > 3) acc[3] = a3;
+}
+
+}  // namespace
+
 void Resampler::pull(float* out, unsigned mask) {
     const long long n = pulled_++;
-    int active[kMaxChannels];
+    int active[kMaxChannels / kLanes];
     int count = 0;
-    for (int c = 0; c < channels_; ++c) {
-        if ((mask >> c) & 1u)
-            active[count++] = c;
-        else
-            out[c] = 0.0f;
-    }
+    for (int g = 0; g < groups_; ++g)
+        if ((mask >> (g * kLanes)) & 0xFu) active[count++] = g;
+    for (int c = 0; c < channels_; ++c) out[c] = 0.0f;
     if (count == 0) return;
 
     const long long d = (n - latency) * down_;
@@ -148,31 +192,39 @@ void Resampler::pull(float* out, unsigned mask) {
     const float* coef = coefficientRow(phase);
     const float* step = stepRow(phase);
     float* work = work_.data();
-    for (int j = 0; j < taps; ++j) {
+    // The work row, four taps at a time (lane by lane the same single-precision
+    // multiply and add as the plain loop that finishes the row).
+    const Lanes f = {frac, frac, frac, frac};
+    int j = 0;
+    for (; j + kLanes <= taps; j += kLanes) {
+        Lanes st, co;
+        std::memcpy(&st, step + j, sizeof st);
+        std::memcpy(&co, coef + j, sizeof co);
+        const Lanes slope = st * f;
+        const Lanes w = slope + co;
+        std::memcpy(work + j, &w, sizeof w);
+    }
+    for (; j < taps; ++j) {
         const float slope = step[j] * frac;
         work[j] = slope + coef[j];
     }
 
-    // Each channel's sum runs over the taps in increasing order in its own
-    // accumulator; four channels share one pass over the work row.
     const size_t ring = static_cast<size_t>(ringLength_);
     const size_t start = static_cast<size_t>(k + 1 - halfLength_) & (ring - 1);
-    const float* base = rings_.data() + start;
-    for (int first = 0; first < count; first += 4) {
-        const int lanes = count - first < 4 ? count - first : 4;
-        const float* x[4];
-        for (int l = 0; l < 4; ++l)
-            x[l] = base + static_cast<size_t>(active[first + (l < lanes ? l : lanes - 1)]) * 2 * ring;
-        float a0 = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-        for (int j = 0; j < taps; ++j) {
-            const float w = work[j];
-            a0 += w * x[0][j];
-            a1 += w * x[1][j];
-            a2 += w * x[2][j];
-            a3 += w * x[3][j];
+    const size_t stride = static_cast<size_t>(groups_);
+    const Lanes* window = rings_.data() + start * stride;
+    Lanes acc[kMaxChannels / kLanes];
+    switch (count) {
+        case 1: sumTaps<1>(work, taps, window, stride, active, acc); break;
+        case 2: sumTaps<2>(work, taps, window, stride, active, acc); break;
+        case 3: sumTaps<3>(work, taps, window, stride, active, acc); break;
+        default: sumTaps<4>(work, taps, window, stride, active, acc); break;
+    }
+    for (int a = 0; a < count; ++a) {
+        for (int l = 0; l < kLanes; ++l) {
+            const int c = active[a] * kLanes + l;
+            if (c < channels_ && ((mask >> c) & 1u)) out[c] = acc[a][l];
         }
-        const float sums[4] = {a0, a1, a2, a3};
-        for (int l = 0; l < lanes; ++l) out[active[first + l]] = sums[l];
     }
 }
 

@@ -11,6 +11,10 @@
 //
 // Runs on the audio thread: push once per engine frame, pull once per device
 // sample. setup allocates; push and pull never allocate or lock.
+//
+// The rings hold the channels in groups of four, side by side per frame, so that
+// one pass over the taps serves every group with a mask bit set (each channel
+// still sums its own taps in order, in its own lane).
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +58,10 @@ public:
     const float* coefficientRow(int i) const { return coefficients_.data() + static_cast<std::size_t>(i) * taps_; }
     const float* stepRow(int i) const { return steps_.data() + static_cast<std::size_t>(i) * taps_; }
 
+    // Four channels of one frame, one per lane (GCC and Clang vector extension).
+    typedef float Lanes __attribute__((vector_size(16)));
+    static constexpr int kLanes = 4;
+
 private:
     void buildTable(double cutoff, int m);
 
@@ -73,7 +81,8 @@ private:
     std::vector<float> steps_;         // kPhases x taps
     std::vector<float> work_;          // taps
     int ringLength_ = 0;               // R, a power of two
-    std::vector<float> rings_;         // channels x 2R; every frame stored at p and p + R
+    int groups_ = 0;                   // ceil(channels / 4)
+    std::vector<Lanes> rings_;         // 2R x groups; every frame stored at p and p + R
     long long pushed_ = 0;
     long long pulled_ = 0;
 };

@@ -192,4 +192,17 @@ int presentLevel(Env32 env, int e) {
     return static_cast<int>((static_cast<uint32_t>(env) >> 16) >> std::max(e, 0));
 }
 
+int64_t reduceBits(int64_t p, int n) {
+    const int64_t mask = (int64_t{1} << n) - 1;
+    const int64_t half = int64_t{1} << (n - 1);
+    const int64_t low = p & mask;
+    int64_t r = p >> n;
+    if (low > half || (low == half && (r & 1) != 0)) r += 1;
+    return r;
+}
+
+int strikeCap(int level, int amount) {
+    return sat16(reduceBits(sat40((int64_t{level} + 2 * int64_t{amount}) * 65534), 18));
+}
+
 }  // namespace tavo::tm

@@ -97,6 +97,13 @@ int64_t shiftByExponent(int64_t v, int shift);
 // (e >= 16). The present level of a renormalised envelope word.
 int presentLevel(Env32 env, int e);
 
+// p reduced by n bits (1..62) with round half to even on the dropped bits (no saturation).
+int64_t reduceBits(int64_t p, int n);
+
+// The strike cap of the bank, T-bridge and ring models: ((level + 2 amount) x
+// 65534, saturated to 40 bits) reduced by 18 bits, saturated to 16 bits.
+int strikeCap(int level, int amount);
+
 // Sets the upper half of an envelope word, keeping its lower half.
 inline Env32 withHi(Env32 env, int level) {
     return static_cast<Env32>((static_cast<uint32_t>(level) << 16) | (static_cast<uint32_t>(env) & 0xFFFFu));

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks on one core: tools/bench.sh [benchmark options...]
+# Builds the engine with its benchmarks (no JUCE needed) and runs every benchmark
+# on one core: tools/bench.sh [benchmark options...], e.g. --benchmark_format=json
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash tools/deps.sh
-bash tools/build.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-for b in build/release/bench/*; do
+bash tools/build.sh build/bench -DTAVO_ENGINE_ONLY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_BUILD_TESTS=OFF
+for b in build/bench/bench/*; do
     [ -x "$b" ] && [ -f "$b" ] || continue
-    echo "== $(basename "$b")"
+    echo "== $(basename "$b")" >&2
     taskset -c 0 "$b" "$@"
 done

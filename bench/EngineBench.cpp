@@ -1,0 +1,184 @@
+// Engine speed on one core: a busy kit, the whole audio path (one engine, two
+// preview engines and the 14-channel resampler) at three device rates, and a
+// full-length offline hit render. Multiples of real time are reported in the
+// user counter `realtime_x`. Run through tools/bench.sh (pinned to core 0).
+
+#include "engine/Engine.h"
+#include "engine/EngineBridge.h"
+#include "engine/HitRender.h"
+#include "engine/ParamTable.h"
+#include "engine/Resampler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+constexpr double kEngineRate = 38085.9375;
+constexpr int kRetrigger = 2048;      // busy kit: every channel re-hit this often
+constexpr int kPreviewSpacing = 6855; // kit preview hits are this far apart
+
+int waveIndex(int code) { return tavo::waveIndexFromCode(code); }
+
+// Six channels on the heaviest waves: two 16-partial harmonic banks, an FM stack,
+// a cymbal, a ring and the analog HP square; resonant noise, drive distortion, a
+// boosted EQ and a long decaying echo on every channel.
+tavo::ChannelParams busyChannel(int channel) {
+    static const int kCodes[6] = {1, 29, 22, 39, 36, 15};
+    tavo::ChannelParams p;
+    p[tavo::Param::tone_wave] = waveIndex(kCodes[channel]);
+    p[tavo::Param::tone_decay] = 45;
+    p[tavo::Param::tone_timbre] = 30;
+    p[tavo::Param::tone_timb_env] = 40;
+    p[tavo::Param::tone_pitch] = 90 + 12 * channel;
+    p[tavo::Param::tone_bend] = 70;
+    p[tavo::Param::noise_filter_type] = channel % 2 == 0 ? 3 : 1;  // BP12, LP24
+    p[tavo::Param::noise_filter_res] = 18;
+    p[tavo::Param::noise_filter_freq] = 30;
+    p[tavo::Param::noise_decay] = 40;
+    p[tavo::Param::mix] = 20;
+    p[tavo::Param::click_level] = 20;
+    p[tavo::Param::click_type] = 3 * channel;
+    p[tavo::Param::dist_type] = 0;  // drive
+    p[tavo::Param::dist_amount] = 30;
+    p[tavo::Param::eq_gain] = 40;
+    p[tavo::Param::eq_freq] = 30;
+    p[tavo::Param::echo_feedback] = 20;
+    p[tavo::Param::echo_amount] = 15;
+    p[tavo::Param::pan] = 8 * channel;
+    return p;
+}
+
+void loadBusyKit(tavo::EngineBridge& bridge) {
+    for (int c = 0; c < 6; ++c) bridge.params[static_cast<size_t>(c)] = busyChannel(c);
+    bridge.echoDivision = 8;  // 1/16: many echo starts
+    bridge.reset();
+}
+
+void hitAll(tavo::Engine& engine) {
+    for (int c = 0; c < 6; ++c) engine.noteOn(c, 127);
+}
+
+// Renders until the echo store is full and every voice rings.
+void warmUp(tavo::Engine& engine, int frames) {
+    tavo::Engine::BusFrame out{};
+    for (int f = 0; f < frames; ++f) {
+        if (f % kRetrigger == 0) hitAll(engine);
+        engine.renderFrame(out, nullptr);
+    }
+}
+
+void BM_BusyKit(benchmark::State& state) {
+    tavo::EngineBridge bridge;
+    loadBusyKit(bridge);
+    tavo::Engine& engine = *bridge.engine;
+    warmUp(engine, 120000);
+    tavo::Engine::BusFrame out{};
+    tavo::FrameTaps taps;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        hitAll(engine);
+        for (int f = 0; f < kRetrigger; ++f) {
+            engine.renderFrame(out, &taps);
+            benchmark::DoNotOptimize(out);
+        }
+        frames += kRetrigger;
+    }
+    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["realtime_x"] =
+        benchmark::Counter(static_cast<double>(frames) / kEngineRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BusyKit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The processor's per-sample loop: render the frames the resampler needs (each:
+// the main engine with taps, both previews, 14 floats pushed), pull 14 values.
+void BM_AudioPath(benchmark::State& state) {
+    const double rate = static_cast<double>(state.range(0));
+    tavo::EngineBridge main;
+    loadBusyKit(main);
+    std::array<std::unique_ptr<tavo::EngineBridge>, 2> previews;
+    for (auto& p : previews) {
+        p = std::make_unique<tavo::EngineBridge>();
+        loadBusyKit(*p);
+    }
+    tavo::Resampler resampler;
+    resampler.setup(rate, 14);
+    warmUp(*main.engine, 120000);
+
+    tavo::Engine::BusFrame out{};
+    tavo::Engine::BusFrame previewOut{};
+    tavo::FrameTaps taps;
+    float frame[14];
+    float samples[14];
+    constexpr float kScale = 1.0f / 2147483648.0f;
+    int64_t pushed = 0;
+    int64_t pulled = 0;
+    int64_t mainPeak = 0;
+    constexpr int kBlock = 512;
+    for (auto _ : state) {
+        for (int s = 0; s < kBlock; ++s) {
+            while (resampler.pushed() < resampler.framesNeededFor(resampler.pulled())) {
+                if (pushed % kRetrigger == 0) hitAll(*main.engine);
+                main.engine->renderFrame(out, &taps);
+                float previewLeft = 0.0f, previewRight = 0.0f;
+                for (size_t v = 0; v < previews.size(); ++v) {
+                    tavo::Engine& pe = *previews[v]->engine;
+                    if (pushed % kPreviewSpacing == 0) pe.noteOn(static_cast<int>((pushed / kPreviewSpacing) % 6), 100);
+                    pe.renderFrame(previewOut, nullptr);
+                    previewLeft += static_cast<float>(previewOut[0][0]) * kScale;
+                    previewRight += static_cast<float>(previewOut[0][1]) * kScale;
+                }
+                for (int c = 0; c < 6; ++c) {
+                    const int64_t m = taps.eqOut[static_cast<size_t>(c)];
+                    mainPeak = std::max(mainPeak, m < 0 ? -m : m);
+                }
+                for (int bus = 0; bus < 7; ++bus) {
+                    frame[2 * bus] = static_cast<float>(out[static_cast<size_t>(bus)][0]) * kScale;
+                    frame[2 * bus + 1] = static_cast<float>(out[static_cast<size_t>(bus)][1]) * kScale;
+                }
+                frame[0] += previewLeft;
+                frame[1] += previewRight;
+                resampler.push(frame);
+                ++pushed;
+            }
+            resampler.pull(samples, 0x3FFFu);
+            benchmark::DoNotOptimize(samples);
+            ++pulled;
+        }
+    }
+    benchmark::DoNotOptimize(mainPeak);
+    state.counters["realtime_x"] =
+        benchmark::Counter(static_cast<double>(pulled) / rate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AudioPath)->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A hit that sounds for the whole 20 seconds: a slow repeating noise envelope and
+// a long-ringing 16-partial bank.
+tavo::ChannelParams fullLengthHit() {
+    tavo::ChannelParams p;
+    p[tavo::Param::tone_wave] = waveIndex(1);
+    p[tavo::Param::tone_decay] = 50;
+    p[tavo::Param::noise_atk_mode] = 3;
+    p[tavo::Param::noise_attack] = 50;
+    p[tavo::Param::noise_decay] = 50;
+    return p;
+}
+
+void BM_HitRenderFullLength(benchmark::State& state) {
+    const tavo::ChannelParams params = fullLengthHit();
+    double length = 0.0;
+    for (auto _ : state) {
+        tavo::HitLevels levels;
+        tavo::renderHitLevels(params, 127, levels, {});
+        length = levels.length;
+        benchmark::DoNotOptimize(levels.tone.data());
+    }
+    state.counters["length_s"] = length;
+}
+BENCHMARK(BM_HitRenderFullLength)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
