@@ -1,20 +1,437 @@
-// Analog tone family (models 0..5).
+// Analog tone family (models 0..5): an interpolated sine under a struck two-part
+// envelope (model 0), and band-limited triangle, saw, square, HP-square and pulse
+// oscillators with a second oscillator, a four-pole low-pass following timbre and
+// a timbre envelope, and for the HP square a two-pole high-pass (models 1..5).
 //
-// NOT YET BUILT: every operation here is a placeholder that renders silence and
-// changes nothing, so the tone channel links and runs while the family is written.
+// Every operation works on the live record `analog`; the tone channel exchanges it
+// with the saved copies when the active analog model changes.
 
 #include "engine/ToneChannel.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/FixedPoint.h"
+#include "engine/Tables.h"
+#include "engine/ToneTables.h"
+
 namespace tavo {
 
-void ToneChannel::recomputeAnalog(int) {}
-void ToneChannel::hitAnalog(int) {}
-int64_t ToneChannel::processAnalog() { return 0; }
-void ToneChannel::tickAnalogF2() {}
-void ToneChannel::tickAnalogF4() {}
-void ToneChannel::tickAnalogF16() {}
-void ToneChannel::tickAnalogF256() {}
-void ToneChannel::killAnalog() {}
-void ToneChannel::enterAnalog() {}
+using fx::hi;
+using fx::mul;
+using fx::round16;
+using fx::sat16;
+using fx::sat40;
+using fx::wmul;
+using fx::word;
+
+namespace {
+
+const int32_t* toneWords() { return ToneTables::get()->V; }
+const int32_t* tableWords() { return Tables::get()->W; }
+
+// The low 16 bits of v read as a signed value.
+constexpr int32_t s16(int64_t v) {
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFFu));
+}
+
+// A parameter 0..50 as a Q15 amount: 655 per step, 32767 at 50.
+constexpr int32_t amount50(int p) { return p >= 50 ? 32767 : p * 655; }
+
+// A corner product shifted by the slope's normalisation: left (saturated) for z >= 1,
+// else right by min(-z, 63).
+int64_t slopeShifted(int64_t x, int z) {
+    if (z >= 1) return sat40(fx::shl64(x, z));
+    return x >> std::min(-z, 63);
+}
+
+// Corner residual R(p, k, z) of a band-limited jump.
+int32_t residual(uint16_t p, int32_t k, int z) {
+    const int64_t x = slopeShifted(int64_t{static_cast<int16_t>(p)} * 2 * k, z);
+    const int32_t t = round16(x);
+    const int32_t tc = s16(t ^ 0x7FFF);
+    return round16(int64_t{2} * tc * tc);
+}
+
+// Band-limited saw S(p, k, z): p - 32768 with the corner residual, as signed 16 bits.
+int32_t saw(uint16_t p, int32_t k, int z) {
+    const int32_t r = residual(p, k, z);
+    const int32_t base = static_cast<int32_t>(p) - 32768;
+    return s16(static_cast<int16_t>(p) >= 0 ? base + r : base - r);
+}
+
+// Envelope application A(x) of the two-part envelope to a value x.
+int64_t applyEnvelope(const AnalogState& a, int64_t x) {
+    return sat40(sat40(4 * int64_t{hi(a.env1)} * x) + 2 * int64_t{hi(a.env2)} * x);
+}
+
+// The four-pole low-pass; returns the last stage's 40-bit value.
+int64_t lowPass4(AnalogState& a, int32_t x) {
+    const int64_t ca = 2 * int64_t{a.coefA};
+    const int64_t cb = 2 * int64_t{a.coefB};
+    a.lp[0] = round16(sat40(a.lp[0] * cb + x * ca));
+    a.lp[1] = round16(sat40(a.lp[1] * cb + a.lp[0] * ca));
+    a.lp[2] = round16(sat40(a.lp[2] * cb + a.lp[1] * ca));
+    const int64_t y = sat40(a.lp[3] * cb + a.lp[2] * ca);
+    a.lp[3] = round16(y);
+    return y;
+}
+
+// Corner-correction slope for an increment: g / (inc << nsb(inc)), 16-bit quotient.
+void slopeOf(int32_t inc, int32_t g, int32_t& slope, int32_t& shift) {
+    shift = tm::nsb(inc);
+    int32_t c = s16(fx::wrapShl(inc, shift));
+    if ((c & 0xFFFF) == 0) c += 1;
+    slope = s16(g / c);
+}
+
+// The exponential factor of a decay time t (0..32767), read from the reciprocal table.
+int32_t expFactor(int64_t t) { return tm::decayFactor(static_cast<int>(std::clamp<int64_t>(t, 0, 32767))); }
+
+}  // namespace
+
+int64_t triangle(uint16_t p, int32_t inc, int32_t k, int z) {
+    const int32_t ps = static_cast<int16_t>(p);
+    const int64_t f = slopeShifted((int64_t{p} - 32768) * 2 * k, z);
+    const int64_t m = slopeShifted(int64_t{ps} * 2 * k, z);
+    const int32_t a = s16(round16(m) ^ 0x7FFF);
+    const int32_t a2 = round16(int64_t{2} * a * a);
+    const int32_t b = s16(round16(f) ^ 0x7FFF);
+    const int32_t c = round16(sat40(int64_t{a2} * 65536 - int64_t{2} * b * b));
+    const int32_t c2 = round16(int64_t{2} * c * inc);
+    const int64_t absP = ps > 0 ? ps : -int64_t{ps};
+    return sat40(absP * 65536 + int64_t{c2} * 65536 - (int64_t{1} << 30));
+}
+
+uint16_t pulseWidth(int spectra) {
+    return spectra == 0 ? uint16_t{32767} : static_cast<uint16_t>(32800 - 328 * spectra);
+}
+
+void ToneChannel::recomputeAnalog(int mask) {
+    if ((mask & kDecay) == 0) return;
+    AnalogState& a = analog;
+    const int32_t* V = toneWords();
+    const int32_t* W = tableWords();
+
+    // env1 falls linearly from env1Start to 0 in the ramp time of the decay setting.
+    const uint32_t d = static_cast<uint32_t>(V[ToneTables::kTimeRates + settings.decay]);
+    const int64_t s1 = a.env1Start;
+    a.rate1 = word(sat40(((s1 * ((d >> 1) & 0xFFFF)) >> 15) + s1 * (d >> 17) * 2));
+
+    // env2's linear rate blends the decay and dec_lo rates by the hit's weights.
+    const int64_t wa = mul(hiWeight, a.env2Start);
+    const int64_t wb = mul(a.env2Start, loWeight);
+    const uint32_t R = static_cast<uint32_t>(loRate());
+    const uint32_t M = static_cast<uint32_t>(W[Tables::kDecayRate + settings.decay]);
+    const int64_t x = ((wb * ((R >> 1) & 0xFFFF)) >> 15) + int64_t{R >> 17} * 2 * wb +
+                      ((wa * ((M >> 1) & 0xFFFF)) >> 15) + int64_t{M >> 17} * 2 * wa;
+    a.rate2 = word(x);
+
+    // env2's exponential factor from the blended decay time.
+    const int64_t t = sat40(int64_t{loTime()} * loWeight * 2 +
+                            int64_t{hiWeight} * W[Tables::kDecayScaled + settings.decay] * 2);
+    a.rate3 = expFactor(fx::reduce16(t));
+}
+
+void ToneChannel::hitAnalog(int v) {
+    AnalogState& a = analog;
+    const int m = static_cast<int>(model);
+    const int32_t w = pamt();
+    decLoWeights(v);
+
+    if (model == ToneModel::Sine) {
+        const int32_t cap = round16(sat40(int64_t{131068} * w + 2147418112) >> 2);
+        int shift = a.envShift;
+        tm::strike(v, w, int64_t{v >> 1} * 65536, a.env1, a.env2, shift, a.phase1, cap);
+        a.envShift = shift;
+        a.env1Start = hi(a.env1);
+        a.env2Start = hi(a.env2);
+        recomputeAnalog(kDecay);
+        return;
+    }
+
+    // Timbre envelope: a soft hit on a high envelope adds a quarter of its velocity.
+    const int32_t h = hi(a.timbEnvLevel);
+    a.timbTarget = v < h ? round16(sat40(int64_t{h} * 65536 + int64_t{v} * 16384)) : v;
+    if (model == ToneModel::Saw)
+        a.timbEnvLevel = tm::withHi(a.timbEnvLevel, a.timbTarget);
+    else
+        a.timbDecaying = false;
+
+    // Present envelope levels.
+    int e = 0;
+    int32_t f = 0;
+    int32_t o = 0;
+    if (model == ToneModel::Saw) {
+        f = hi(a.env2);
+        o = hi(a.env1);
+    } else {
+        e = a.envShift;
+        if (e <= 15) {
+            f = static_cast<int32_t>((static_cast<uint32_t>(a.env2) >> 16) >> std::max(e, 0));
+            o = static_cast<int32_t>((static_cast<uint32_t>(a.env1) >> 16) >> std::max(e, 0));
+        }
+    }
+
+    const int32_t oldHi1 = hi(a.env1);
+    int32_t n = 0;
+    int64_t u = 0;
+    int64_t D = 0;
+    if (v < f) {
+        n = round16(sat40(int64_t{v} * 16384 + int64_t{f} * 65536));
+        a.env2 = tm::withHi(a.env2, n);
+        u = int64_t{2} * n * w;
+        a.env1 = tm::withHi(a.env1, round16(u));
+        const int64_t old = int64_t{oldHi1} * (int64_t{1} << 17);
+        D = int64_t{f} * 65536 + tm::shiftByExponent(old, e);
+    } else {
+        n = v;
+        a.env2 = tm::withHi(a.env2, v);
+        u = int64_t{2} * v * w;
+        a.env1 = tm::withHi(a.env1, round16(u));
+        D = int64_t{f} * 65536 + sat40(int64_t{4} * w * o);
+    }
+
+    const int64_t G = fx::reduce16(sat40(D) >> 2);  // the old level
+    const int32_t H = sat16(G);
+    const int64_t E = sat40(sat40(2 * u) + int64_t{n} * 65536);
+    const int32_t K = round16(E >> 2);  // the new level
+    a.env1Start = hi(a.env1);
+    a.env2Start = hi(a.env2);
+
+    if (model != ToneModel::Saw) {
+        const int sh = std::min(e, 15);
+        for (int32_t& stage : a.lp) stage = s16(stage) >> sh;
+        if (model == ToneModel::HpSquare) {
+            a.hp1 = s16(a.hp1) >> sh;
+            a.hp2 = s16(a.hp2) >> sh;
+            a.hp3 = s16(a.hp3) >> sh;
+        }
+        a.envShift = 0;
+    }
+
+    // Phase continuity: the ratio of old to new level scales the phases.
+    const int64_t den = K == 0 ? 1 : K;
+    int64_t q = (std::llabs(int64_t{H}) * 32768) / std::llabs(den);
+    if ((H < 0) != (den < 0)) q = -q;
+    const uint32_t N = (q >= -32768 && q <= 32767) ? (static_cast<uint32_t>(2 * q) & 0xFFFFu) : 0xFFFEu;
+
+    if (m == 1) {
+        if (G == 0) {
+            a.phase1 = a.phase2 = 0x4000;
+        } else if (H < K) {
+            const uint32_t p = a.phase1;
+            const uint32_t top = p & 0x8000u;
+            const uint32_t p2 = (top + ((p * N) >> 16) - (((top | 0x4000u) * N) >> 16) + 0x4000u) & 0xFFFFu;
+            a.phase1 = static_cast<uint16_t>(p2);
+            const uint32_t c = p2 & 0x8000u;
+            uint32_t folded = a.phase2;
+            if ((folded & 0x8000u) != c) folded = 0xFFFFu - folded;
+            a.phase2 = static_cast<uint16_t>((c + 0x4000u - (((c + 0x4000u) * N) >> 16) + ((folded * N) >> 16)) & 0xFFFFu);
+        }
+    } else if (m == 2) {
+        if (H < K) {
+            auto scale = [N](uint16_t& phase) {
+                const uint32_t p = phase;
+                const uint32_t r = p >= 0x8000u ? 0x8000u + (((p - 0x8000u) * N) >> 16)
+                                                : 0x8000u - (((0x8000u - p) * N) >> 16);
+                phase = static_cast<uint16_t>(r & 0xFFFFu);
+            };
+            scale(a.phase1);
+            scale(a.phase2);
+        }
+    } else if (m == 5) {
+        if (G <= 1040) a.phase1 = 0;
+    }
+
+    recomputeAnalog(kDecay);
+}
+
+void ToneChannel::tickAnalogF2() {
+    AnalogState& a = analog;
+    a.env1 = tm::decayLin(a.env1, a.rate1);
+
+    if (model != ToneModel::Sine) {
+        const int32_t* V = toneWords();
+        const int32_t* W = tableWords();
+        const int32_t T = amount50(settings.timbre);
+        const int32_t base =
+            std::min(mul(T, T) + V[ToneTables::kOnePole + std::clamp(settings.pitch, 0, 255)], 32767);
+        const int32_t E = amount50(settings.timbEnv);
+        const int32_t depth = mul(E, E);
+
+        if (a.timbDecaying) {
+            const int32_t r = W[Tables::kDecayScaled + settings.timbDec];
+            int32_t i = (r >> 5) + (((r & 31) >= 17 || (r & 63) == 48) ? 1 : 0);
+            i = sat16(i);
+            a.timbEnvLevel = tm::decayExp(a.timbEnvLevel, W[Tables::kReciprocal + (i >> 1)]);
+        } else {
+            const uint32_t target =
+                static_cast<uint32_t>(model == ToneModel::Saw ? a.env2Start : a.timbTarget) & 0xFFFFu;
+            const uint32_t raised = static_cast<uint32_t>(hi(a.timbEnvLevel) + 1721) & 0xFFFFu;
+            if (raised < target) {
+                a.timbEnvLevel = tm::withHi(a.timbEnvLevel, hi(a.timbEnvLevel) + 1721);
+            } else {
+                a.timbEnvLevel = tm::withHi(a.timbEnvLevel, static_cast<int32_t>(target));
+                a.timbDecaying = true;
+            }
+        }
+
+        a.coefA = round16(sat40(int64_t{base} * 65536 + int64_t{2} * depth * hi(a.timbEnvLevel)));
+        a.coefB = s16(a.coefA ^ 0x7FFF);
+    }
+
+    if (settings.decayType == 1)
+        a.env2 = tm::decayLin(a.env2, a.rate2);
+    else
+        a.env2 = tm::decayExp(a.env2, a.rate3);
+}
+
+void ToneChannel::tickAnalogF4() {
+    if (model != ToneModel::HpSquare) return;
+    AnalogState& a = analog;
+    const int32_t x = std::min(2 * inc[0], 32767);
+    const int32_t y = round16(int64_t{x} * 89784);
+    const int32_t y2 = mul(y, y);
+    const int32_t z = round16(sat40(int64_t{x} * 104856 + int64_t{2} * y2 * y2));
+    a.hpA = std::min(32768 - x, 32767);
+    a.hpNotA = ~a.hpA;
+    a.hpB = mul(a.hpA, s16(z + a.hpA));
+}
+
+void ToneChannel::tickAnalogF16() {
+    if (model == ToneModel::Sine) return;
+    AnalogState& a = analog;
+    const int32_t g = model == ToneModel::Triangle ? 0x10000000 : 0x20000000;
+    slopeOf(inc[0], g, a.slope1, a.slopeShift1);
+    if (model == ToneModel::Pulse) return;
+
+    const int32_t inc2 =
+        round16(sat40(int64_t{toneWords()[ToneTables::kRatio + settings.spectra]} * inc[0] * 16));
+    slopeOf(inc2, g, a.slope2, a.slopeShift2);
+    a.oscMix = round16(sat40(int64_t{a.oscMix} * 65022 + 0x800000 + (settings.spectra == 50 ? 0x7FFE00 : 0)));
+}
+
+void ToneChannel::tickAnalogF256() {
+    AnalogState& a = analog;
+    const bool always = model == ToneModel::Square || model == ToneModel::HpSquare;
+    const bool expOnly = model == ToneModel::Sine || model == ToneModel::Triangle || model == ToneModel::Pulse;
+    if (!(always || (expOnly && settings.decayType == 0))) return;
+    if (!(a.envShift <= 15 && a.env1 < 0x40000000 && a.env2 < 0x40000000)) return;
+
+    a.rate1 = tm::wholeDouble(a.rate1);
+    if (always) a.rate2 = tm::wholeDouble(a.rate2);
+    a.env1 = tm::upperDouble(a.env1);
+    a.env2 = tm::upperDouble(a.env2);
+    if (model != ToneModel::Sine)
+        for (int32_t& stage : a.lp) stage = tm::smallDouble(stage);
+    if (model == ToneModel::HpSquare) {
+        a.hp1 = tm::smallDouble(a.hp1);
+        a.hp2 = tm::smallDouble(a.hp2);
+        a.hp3 = tm::smallDouble(a.hp3);
+    }
+    a.envShift += 1;
+}
+
+// One frame of the active analog model. Every model's output word is scaled by 4
+// (the HP square, which has its own high-pass gain, by 2) into the 40-bit result.
+int64_t ToneChannel::processAnalog() {
+    AnalogState& a = analog;
+    const int32_t inc0 = inc[0];
+    const int32_t inc2 = round16(sat40(int64_t{inc0} * toneWords()[ToneTables::kRatio + settings.spectra] * 16));
+    const int32_t g3 = round16(int64_t{gain} * 46396);
+    const int32_t mixA = a.oscMix;
+    const int32_t mixB = a.oscMix ^ 0x7FFF;
+
+    switch (model) {
+        case ToneModel::Sine: {
+            const int32_t y = tm::interpSine(a.phase1);
+            a.phase1 = static_cast<uint16_t>(a.phase1 + inc0);
+            const int64_t x = tm::shiftByExponent(applyEnvelope(a, y), a.envShift);
+            return sat40(sat40(wmul(x >> 2, gain)) * 4);
+        }
+        case ToneModel::Triangle: {
+            a.phase1 = static_cast<uint16_t>(a.phase1 + inc0);
+            const int32_t t1 = round16(triangle(a.phase1, inc0, a.slope1, a.slopeShift1));
+            a.phase2 = static_cast<uint16_t>(a.phase2 + inc2);
+            const int32_t t2 = round16(triangle(a.phase2, inc2, a.slope2, a.slopeShift2));
+            const int32_t m = round16(sat40(2 * sat40(2 * (int64_t{mixA} * t1 + int64_t{mixB} * t2))));
+            const int32_t x = round16(applyEnvelope(a, m) >> 2);
+            const int64_t y = tm::shiftByExponent(lowPass4(a, x), a.envShift);
+            return sat40(sat40(wmul(y, g3)) * 4);
+        }
+        case ToneModel::Saw: {
+            a.phase1 = static_cast<uint16_t>(a.phase1 + inc0);
+            a.phase2 = static_cast<uint16_t>(a.phase2 + inc2);
+            const int64_t mix = int64_t{mixA} * saw(a.phase1, a.slope1, a.slopeShift1) +
+                                int64_t{mixB} * saw(a.phase2, a.slope2, a.slopeShift2);
+            const int32_t m = round16(sat40(2 * mix) >> 1);
+            const int64_t d = applyEnvelope(a, m);
+            // Wide four-pole low-pass on 16.16 words; the coefB terms read the old words.
+            const int64_t t0 = sat40(wmul(d >> 2, a.coefA) + wmul(a.lpWide[0], a.coefB));
+            a.lpWide[0] = word(t0);
+            const int64_t t1 = sat40(wmul(a.lpWide[1], a.coefB) + wmul(a.lpWide[0], a.coefA));
+            a.lpWide[1] = word(t1);
+            const int64_t t2 = sat40(wmul(a.lpWide[2], a.coefB) + wmul(a.lpWide[1], a.coefA));
+            a.lpWide[2] = word(t2);
+            const int64_t t3 = sat40(wmul(a.lpWide[3], a.coefB) + wmul(a.lpWide[2], a.coefA));
+            a.lpWide[3] = word(t3);
+            return sat40(sat40(wmul(a.lpWide[3], gain)) * 4);
+        }
+        case ToneModel::Square:
+        case ToneModel::HpSquare: {
+            a.phase1 = static_cast<uint16_t>(a.phase1 + inc0);
+            const bool hp = model == ToneModel::HpSquare;
+            const uint16_t o1 = static_cast<uint16_t>(hp ? 0x8000 + 1180 : 0x8000);
+            const uint16_t o2 = static_cast<uint16_t>(hp ? 0x8000 + 1599 : 0x8000);
+            const int64_t q1 = sat40(2 * int64_t{mixA} *
+                                     (saw(static_cast<uint16_t>(a.phase1 + o1), a.slope1, a.slopeShift1) -
+                                      saw(a.phase1, a.slope1, a.slopeShift1)));
+            a.phase2 = static_cast<uint16_t>(a.phase2 + inc2);
+            int64_t q = sat40(q1 - 2 * int64_t{mixB} * saw(a.phase2, a.slope2, a.slopeShift2));
+            q = sat40(q + 2 * int64_t{mixB} * saw(static_cast<uint16_t>(a.phase2 + o2), a.slope2, a.slopeShift2));
+            const int32_t x = round16(q >> 2);
+            const int64_t env = applyEnvelope(a, x);
+            if (!hp) {
+                const int64_t y = tm::shiftByExponent(lowPass4(a, round16(env >> 1)), a.envShift);
+                return sat40(sat40(wmul(y, g3)) * 4);
+            }
+            const int64_t y = lowPass4(a, round16(env >> 2));
+            const int32_t z = round16(sat40(4 * y));
+            const int64_t t = sat40(sat40(2 * (int64_t{a.hp1} * a.hpNotA + int64_t{z} * a.hpA)) -
+                                    2 * int64_t{a.hp2} * a.hpB);
+            a.hp1 = z;
+            const int32_t h = round16(t);
+            const int64_t u = sat40(sat40(2 * int64_t{a.hpNotA} * a.hp2 + 2 * int64_t{a.hpA} * h) -
+                                    2 * int64_t{a.hpB} * a.hp3);
+            a.hp2 = h;
+            a.hp3 = round16(u);
+            return sat40(sat40(wmul(tm::shiftByExponent(u, a.envShift), gain)) * 2);
+        }
+        case ToneModel::Pulse: {
+            a.phase1 = static_cast<uint16_t>(a.phase1 + inc0);
+            const uint16_t w = pulseWidth(settings.spectra);
+            const int64_t diff = saw(static_cast<uint16_t>(a.phase1 + w), a.slope1, a.slopeShift1) -
+                                 saw(a.phase1, a.slope1, a.slopeShift1);
+            const int32_t x = round16(sat40(diff * 65536) >> 1);
+            const int64_t env = applyEnvelope(a, x);
+            const int64_t y = tm::shiftByExponent(lowPass4(a, round16(env >> 2)), a.envShift);
+            return sat40(sat40(wmul(y, g3)) * 4);
+        }
+        default: return 0;
+    }
+}
+
+void ToneChannel::killAnalog() {
+    analog.rate1 = 0x00800000;
+    analog.rate2 = 0x00800000;
+    analog.rate3 = 0x400;
+}
+
+void ToneChannel::enterAnalog() {
+    analog.env1 = 0;
+    analog.env2 = 0;
+    if (model != ToneModel::Sine) analog.timbEnvLevel = 0;
+}
 
 }  // namespace tavo

@@ -47,4 +47,13 @@ struct AnalogState {
     int32_t hpB = 0;
 };
 
+// The band-limited triangle of model 1 at 16-bit phase p (65536 per cycle) with
+// increment inc and corner slope k normalised by shift z: a 40-bit value whose
+// upper half (round16) is the Q15 sample. Runs every frame for each oscillator.
+int64_t triangle(uint16_t p, int32_t inc, int32_t k, int z);
+
+// The pulse width of model 5 as a phase offset (65536 per cycle): 32767 (a square)
+// at spectra 0, falling by 328 per step to 328 at spectra 99.
+uint16_t pulseWidth(int spectra);
+
 }  // namespace tavo

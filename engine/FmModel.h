@@ -45,4 +45,14 @@ struct FmStackState {
     int32_t envShift = 0;
 };
 
+// Frequency ratios of the FM stack for a wave code and spectra 0..99: the
+// modulators' ratio a (Q10, 1024 = unison) and the ratios d and c (Q16) of the
+// second carrier to the first and of the third to the second. Read every frame.
+struct FmStackRatios {
+    int64_t a;
+    int64_t d;
+    int64_t c;
+};
+FmStackRatios fmStackRatios(int code, int spectra);
+
 }  // namespace tavo
