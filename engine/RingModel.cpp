@@ -1,18 +1,203 @@
-// Ring tone model (model 7).
-//
-// NOT YET BUILT: every operation here is a placeholder that renders silence and
-// changes nothing, so the tone channel links and runs while the model is written.
+// Ring tone model (model 7): ten sine partials placed by the wave's ring steps,
+// ring-modulated by a sine near twice the fundamental, through a four-stage
+// one-pole low-pass whose cutoff follows pitch, timbre and a filter envelope.
+// A hit strikes partials 0 and 1 with a shared transient plus their own
+// envelopes and merges randomised levels into the others.
 
+#include <algorithm>
+
+#include "engine/FixedPoint.h"
+#include "engine/Tables.h"
 #include "engine/ToneChannel.h"
 
 namespace tavo {
 
-void ToneChannel::recomputeRing(int) {}
-void ToneChannel::hitRing(int, ToneRandom&, int) {}
-int64_t ToneChannel::processRing() { return 0; }
-void ToneChannel::tickRingF4() {}
-void ToneChannel::renormRing() {}
-void ToneChannel::killRing() {}
-void ToneChannel::enterRing() {}
+using fx::hi;
+using fx::mul;
+using fx::round16;
+using fx::sat16;
+using fx::sat40;
+using fx::wmul;
+using fx::word;
+
+namespace {
+
+int16_t asInt16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
+
+int q15Setting(int v) { return v >= 50 ? 32767 : v * 655; }
+
+constexpr int kFilterRise = 3441;
+
+}  // namespace
+
+void ToneChannel::hitRing(int v, ToneRandom& random, int channel) {
+    RingState& r = ring;
+
+    // 1, 2. The further the sound has decayed, the more the partial gains scatter
+    // (downwards only: an undisturbed draw gives full gain).
+    const int e = r.exponent;
+    const int depth = e > 15 ? 32767 : ((32767 >> e) ^ 32767);
+    r.strikeLevel = 32767;
+    for (size_t i = 0; i < 9; ++i) {
+        const int x = round16(int64_t{random.next(channel)} * (i == 0 ? depth >> 1 : depth) * 2);
+        r.gain[i] = static_cast<int32_t>(std::min<int64_t>(fx::reduce16(int64_t{(x + 32768) & 0x1FFFE} * 65534), 32767));
+    }
+
+    // 3, 4.
+    decLoWeights(v);
+    const int f = hi(r.filterEnv);
+    r.filterTarget = f > v ? round16(sat40(int64_t{f} * 65536 + int64_t{v} * 16384)) : v;
+    r.filterFalling = 0;
+
+    // 5..7. Partial 0 (with the transient env1 shared by partials 0 and 1).
+    const int w = pamt();
+    const int half = v >> 1;
+    const int cap = tm::strikeCap(r.strikeLevel, w);
+    int shift = e;
+    tm::strike(v, w, int64_t{r.strikeLevel} * half * 2, r.env1, r.env[0], shift, r.phase[0], cap);
+    r.level1 = hi(r.env1);
+    r.level[0] = hi(r.env[0]);
+
+    // 8. Partials 1..9 merge their new levels with what still sounds.
+    for (size_t k = 1; k < 10; ++k) {
+        const int d = std::min(round16(int64_t{half} * r.gain[k - 1] * 2), 32767);
+        const int cur = e < 16 ? tm::presentLevel(r.env[k], e) : 0;
+        const int level = tm::merge(d, cur, r.phase[k], 32767, true);
+        r.env[k] = tm::withHi(r.env[k], level);
+        r.level[k] = level;
+    }
+
+    // 9. The low-pass stages come back to the new scale (they are not cleared).
+    for (int32_t& s : r.stage) {
+        const int low = asInt16(s);
+        s = e < 16 ? (low >> e) : (low < 0 ? -1 : 0);
+    }
+
+    // 10.
+    r.exponent = 0;
+    recomputeRing(kDecay);
+}
+
+void ToneChannel::recomputeRing(int mask) {
+    if ((mask & kDecay) == 0) return;
+    RingState& r = ring;
+    const int32_t* W = Tables::get()->W;
+    const int32_t c = W[Tables::kDecayRate + settings.decay];
+    const int32_t d = loRate();
+
+    r.step1 = word(wmul(ToneTables::get()->V[ToneTables::kTimeRates + settings.decay], r.level1));
+    for (size_t k = 0; k < 10; ++k) {
+        r.step[k] = word(sat40(wmul(c, mul(hiWeight, r.level[k])) + wmul(d, mul(r.level[k], loWeight))));
+    }
+    const int64_t u = sat40((int64_t{hiWeight} * W[Tables::kDecayScaled + settings.decay] +
+                             int64_t{loWeight} * loTime()) * 2);
+    r.rate = tm::decayFactor(sat16(tm::reduceBits(u, 17)));
+}
+
+int64_t ToneChannel::processRing() {
+    RingState& r = ring;
+    const int16_t* s = Tables::get()->s;
+
+    // 1, 2. The partials; env1 carries the strike transient of partials 0 and 1.
+    int64_t y[10];
+    for (size_t k = 0; k < 10; ++k) {
+        y[k] = s[r.phase[k] >> 5];
+        r.phase[k] = static_cast<uint16_t>(r.phase[k] + inc[k]);
+    }
+    const int64_t e1 = hi(r.env1);
+    int64_t A = sat40(4 * y[0] * e1);
+    A = sat40(A + 2 * y[0] * hi(r.env[0]));
+    A = sat40(A + 4 * y[1] * e1);
+    A = sat40(A + 2 * y[1] * hi(r.env[1]));
+    for (size_t k = 2; k < 10; ++k) A = sat40(A + 2 * y[k] * hi(r.env[k]));
+
+    // 3. The modulator, about twice the fundamental, stretched by spectra.
+    const int j = round16(sat40(int64_t{ToneTables::get()->V[ToneTables::kQuarterToneRatio + settings.spectra]} *
+                                inc[0] * 32));
+    const int64_t m = s[r.modPhase >> 5];
+    r.modPhase = static_cast<uint16_t>(r.modPhase + j);
+
+    // 4, 5. Ring modulation: x (1 + 2m / 32768).
+    const int64_t x = round16(A >> 4);
+    const int64_t z = round16(sat40(sat40((2 * m + 32768) * x) * 2));
+
+    // 6. Four one-pole stages.
+    const int64_t b2 = 2 * int64_t{r.coefB};
+    const int64_t c2 = 2 * int64_t{r.coefC};
+    int64_t input = z;
+    int64_t T = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        T = sat40(r.stage[i] * b2 + input * c2);
+        r.stage[i] = round16(T);
+        input = r.stage[i];
+    }
+
+    // 7, 8.
+    T >>= std::min(r.exponent, 16);
+    return sat40(sat40(wmul(T, gain)) * 2);
+}
+
+void ToneChannel::tickRingF4() {
+    RingState& r = ring;
+    const int32_t* W = Tables::get()->W;
+
+    // 1.
+    r.env1 = tm::decayLin(r.env1, r.step1);
+
+    // 2. The filter envelope rises to its target, then decays by timbre decay.
+    if (r.filterFalling == 1) {
+        const int q = static_cast<int>(std::min<int64_t>(tm::reduceBits(W[Tables::kDecayScaled + settings.timbDec], 5), 32767));
+        r.filterEnv = tm::decayExp(r.filterEnv, W[Tables::kReciprocal + q]);
+    } else {
+        const uint16_t raised = static_cast<uint16_t>(hi(r.filterEnv) + kFilterRise);
+        if (raised < static_cast<uint16_t>(r.filterTarget)) {
+            r.filterEnv = tm::withHi(r.filterEnv, hi(r.filterEnv) + kFilterRise);
+        } else {
+            r.filterEnv = tm::withHi(r.filterEnv, r.filterTarget);
+            r.filterFalling = 1;
+        }
+    }
+
+    // 3. The cutoff from pitch, timbre and the filter envelope.
+    const int timbreWord = q15Setting(settings.timbre);
+    const int envWord = q15Setting(settings.timbEnv);
+    const int e = std::min(mul(timbreWord, timbreWord) + ToneTables::get()->V[ToneTables::kOnePole + settings.pitch], 32767);
+    const int u = mul(envWord, envWord);
+    r.coefC = round16(sat40(int64_t{e} * 65536 + int64_t{u} * hi(r.filterEnv) * 2));
+    r.coefB = asInt16(r.coefC ^ 32767);
+
+    // 4.
+    for (size_t k = 0; k < 10; ++k) {
+        r.env[k] = settings.decayType == 1 ? tm::decayLin(r.env[k], r.step[k]) : tm::decayExp(r.env[k], r.rate);
+    }
+}
+
+void ToneChannel::renormRing() {
+    RingState& r = ring;
+    if (r.exponent > 15 || r.stage[0] > 0x3FFF) return;
+    for (int32_t env : r.env) {
+        if (env > 0x3FFFFFFF) return;
+    }
+    r.step1 = tm::wholeDouble(r.step1);
+    r.env1 = tm::upperDouble(r.env1);
+    for (size_t k = 0; k < 10; ++k) {
+        r.step[k] = tm::wholeDouble(r.step[k]);
+        r.env[k] = tm::upperDouble(r.env[k]);
+    }
+    for (int32_t& s : r.stage) s = tm::smallDouble(s);
+    ++r.exponent;
+}
+
+void ToneChannel::killRing() {
+    ring.step1 = 0x00800000;
+    for (int32_t& s : ring.step) s = 0x00800000;
+    ring.rate = 0x400;
+}
+
+void ToneChannel::enterRing() {
+    ring.env1 = 0;
+    for (int32_t& e : ring.env) e = 0;
+    ring.filterEnv = 0;
+}
 
 }  // namespace tavo

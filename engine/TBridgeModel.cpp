@@ -1,19 +1,195 @@
-// T-bridge tone model (model 6).
-//
-// NOT YET BUILT: every operation here is a placeholder that renders silence and
-// changes nothing, so the tone channel links and runs while the model is written.
+// T-bridge tone model (model 6): a bridge struck by a pulse. Two sine
+// oscillators (the fundamental and a second resonance) start about three times
+// too high at each hit and fall back within half a cycle; the fundamental sounds
+// with a two-part strike envelope, the second resonance with its own, both held
+// for two nominal cycles before they decay.
 
+#include <algorithm>
+
+#include "engine/FixedPoint.h"
+#include "engine/Tables.h"
 #include "engine/ToneChannel.h"
 
 namespace tavo {
 
-void ToneChannel::recomputeTBridge(int) {}
-void ToneChannel::hitTBridge(int) {}
-int64_t ToneChannel::processTBridge() { return 0; }
-void ToneChannel::tickTBridgeF2() {}
-void ToneChannel::tickTBridgeF16() {}
-void ToneChannel::renormTBridge() {}
-void ToneChannel::killTBridge() {}
-void ToneChannel::enterTBridge() {}
+using fx::hi;
+using fx::mul;
+using fx::round16;
+using fx::sat16;
+using fx::sat40;
+using fx::wmul;
+using fx::word;
+
+namespace {
+
+constexpr int32_t kMaxRate = 9021634;
+constexpr int kMinTime = 8;
+
+int16_t asInt16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
+
+int32_t rateWord(int x) {
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{static_cast<uint16_t>(x)} * 512, kMaxRate));
+}
+
+int q15Setting(int v) { return v >= 50 ? 32767 : v * 655; }
+
+// Frames per cycle of an increment (65535 for an increment of 0).
+int32_t periodOf(int32_t inc) {
+    const uint32_t d = static_cast<uint32_t>(inc) & 0xFFFFu;
+    return d == 0 ? 65535 : static_cast<int32_t>(65535u / d);
+}
+
+// One envelope step of env2/env3: linear or exponential by decay type.
+int32_t decayHeld(int32_t env, int32_t step, int32_t rate, int decayType) {
+    return decayType == 1 ? tm::decayLin(env, step) : tm::decayExp(env, rate);
+}
+
+}  // namespace
+
+void ToneChannel::hitTBridge(int v) {
+    TBridgeState& b = tbridge;
+    const int32_t* V = ToneTables::get()->V;
+
+    // 1, 2. Timbre, timbre envelope and velocity set the balance of the two resonances.
+    const int x = round16(sat40(int64_t{q15Setting(settings.timbre)} * 65536 +
+                                int64_t{q15Setting(settings.timbEnv)} * v * 2));
+    const int idx = static_cast<int>(fx::reduce16(int64_t{x} * 100));
+    b.balance = V[ToneTables::kTBridgeLevelA + idx];
+    b.secondLevel = V[ToneTables::kTBridgeLevelB + idx];
+
+    // 3. Both oscillators start swept up; the envelopes hold for a cycle's worth.
+    b.sweep0 = b.sweep1 = 32767;
+    b.hold0 = b.period0;
+    b.hold1 = b.period1;
+
+    // 4..6. The fundamental: a two-part strike.
+    decLoWeights(v);
+    const int w = pamt();
+    const int e = b.exponent;
+    const int half = v >> 1;
+    const int cap = tm::strikeCap(b.balance, w);
+    int shift = e;
+    tm::strike(v, w, int64_t{b.balance} * half * 2, b.env1, b.env2, shift, b.phase0, cap);
+
+    // 7. The second resonance merges with what still sounds.
+    const int d = std::min(round16(int64_t{half} * b.secondLevel * 2), 32767);
+    const int cur = e >= 16 ? 0 : tm::presentLevel(b.env3, e);
+    const int c = tm::merge(d, cur, b.phase1, 32767, false);
+    b.env3 = tm::withHi(b.env3, c);
+
+    // 8.
+    b.exponent = 0;
+    b.level1 = hi(b.env1);
+    b.level2 = hi(b.env2);
+    b.level3 = c;
+    recomputeTBridge(kDecay);
+}
+
+void ToneChannel::recomputeTBridge(int mask) {
+    if ((mask & kDecay) == 0) return;
+    TBridgeState& b = tbridge;
+    const int32_t* W = Tables::get()->W;
+    const int32_t* V = ToneTables::get()->V;
+    const int32_t c = W[Tables::kDecayRate + settings.decay];
+    const int32_t d = loRate();
+    const int32_t a = W[Tables::kDecayScaled + settings.decay];
+    const int32_t t = loTime();
+    const uint32_t cu = static_cast<uint32_t>(c);
+    const uint32_t du = static_cast<uint32_t>(d);
+
+    // 1..3. The fundamental's steps and rate.
+    const uint32_t timeRate = static_cast<uint32_t>(V[ToneTables::kTimeRates + settings.decay]);
+    b.step1 = word(wmul(static_cast<int64_t>(timeRate >> 1), b.level1));
+    b.step2 = word(sat40(wmul(static_cast<int64_t>(cu >> 1), mul(hiWeight, b.level2)) +
+                         wmul(d, mul(b.level2, loWeight))));
+    b.rate2 = tm::decayFactor(round16(sat40((int64_t{a} * hiWeight + int64_t{t} * loWeight) * 2)));
+
+    // 4, 5. The second resonance decays by the timbre-decay ratio, four steps on.
+    const int pe = V[ToneTables::kTimbDecWords + 2 * settings.timbDec];
+    const int pm = V[ToneTables::kTimbDecWords + 1 + 2 * settings.timbDec];
+    const int qe = V[ToneTables::kTimbDecRecip + 2 * settings.timbDec];
+    const int qm = V[ToneTables::kTimbDecRecip + 1 + 2 * settings.timbDec];
+    tm::RunningProduct g, f;
+    for (int i = 0; i < 4; ++i) {
+        g.step(pe, pm);
+        f.step(qe, qm);
+    }
+    const int tHi = std::max(kMinTime, tm::pfscale(asInt16(a), g.g, g.e));
+    const int tLo = std::max(kMinTime, tm::pfscale(asInt16(t), g.g, g.e));
+    const int32_t rHi = rateWord(tm::pfscale(asInt16(cu >> 10), f.g, f.e));
+    const int32_t rLo = rateWord(tm::pfscale(asInt16(du >> 9), f.g, f.e));
+
+    // 6, 7.
+    b.step3 = word(sat40(wmul(rHi, mul(b.level3, hiWeight)) + wmul(rLo, mul(b.level3, loWeight))));
+    b.rate3 = tm::decayFactor(
+        round16(sat40(int64_t{2} * hiWeight * tHi + int64_t{tLo} * 2 * loWeight)));
+}
+
+int64_t ToneChannel::processTBridge() {
+    TBridgeState& b = tbridge;
+
+    // 1, 2. The sweeps fall by their factors; this frame uses the amounts before.
+    const int32_t old0 = b.sweep0;
+    const int32_t old1 = b.sweep1;
+    b.sweep0 = sat16((int64_t{b.sweep0} * b.factor0 * 2) >> 16);
+    b.sweep1 = sat16((int64_t{b.sweep1} * b.factor1 * 2) >> 16);
+    const int j0 = round16(sat40((int64_t{old0 & 0xFFFF} * 4 + 65536) * inc[0]));
+    const int j1 = round16(sat40((int64_t{old1 & 0xFFFF} * 4 + 65536) * inc[1]));
+
+    // 3.
+    const int64_t y0 = tm::interpSine(b.phase0);
+    b.phase0 = static_cast<uint16_t>(b.phase0 + j0);
+    const int64_t y1 = tm::interpSine(b.phase1);
+    b.phase1 = static_cast<uint16_t>(b.phase1 + j1);
+
+    // 4..6.
+    int64_t A = sat40(4 * y0 * hi(b.env1));
+    A = sat40(A + 2 * y0 * hi(b.env2));
+    A = sat40(A + 2 * y1 * hi(b.env3));
+    A >>= std::min(b.exponent, 16);
+    return sat40(sat40(wmul(A >> 3, gain)) * 4);
+}
+
+void ToneChannel::tickTBridgeF2() {
+    TBridgeState& b = tbridge;
+    b.env1 = tm::decayLin(b.env1, b.step1);
+    if (b.hold0 != 0) {
+        --b.hold0;
+    } else {
+        b.env2 = decayHeld(b.env2, b.step2, b.rate2, settings.decayType);
+    }
+    if (b.hold1 != 0) {
+        --b.hold1;
+    } else {
+        b.env3 = decayHeld(b.env3, b.step3, b.rate3, settings.decayType);
+    }
+}
+
+void ToneChannel::tickTBridgeF16() {
+    TBridgeState& b = tbridge;
+    b.period0 = periodOf(inc[0]);
+    b.factor0 = envPeakFactor(b.period0 >> 1);
+    b.period1 = periodOf(inc[1]);
+    b.factor1 = envPeakFactor(b.period1 >> 1);
+}
+
+void ToneChannel::renormTBridge() {
+    TBridgeState& b = tbridge;
+    if (b.exponent > 15 || hi(b.env1) > 0x3FFF || hi(b.env2) > 0x3FFF || hi(b.env3) > 0x3FFF) return;
+    b.env1 = tm::upperDouble(b.env1);
+    b.env2 = tm::upperDouble(b.env2);
+    b.env3 = tm::upperDouble(b.env3);
+    b.step1 = tm::wholeDouble(b.step1);
+    b.step2 = tm::wholeDouble(b.step2);
+    b.step3 = tm::wholeDouble(b.step3);
+    ++b.exponent;
+}
+
+void ToneChannel::killTBridge() {
+    tbridge.step1 = tbridge.step2 = tbridge.step3 = 0x00800000;
+    tbridge.rate2 = tbridge.rate3 = 0x400;
+}
+
+void ToneChannel::enterTBridge() { tbridge.env1 = tbridge.env2 = tbridge.env3 = 0; }
 
 }  // namespace tavo

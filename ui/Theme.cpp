@@ -141,7 +141,20 @@ private:
           medium(make(TavoUiData::BarlowCondensedMedium_ttf,
                       TavoUiData::BarlowCondensedMedium_ttfSize)),
           semibold(make(TavoUiData::BarlowCondensedSemiBold_ttf,
-                        TavoUiData::BarlowCondensedSemiBold_ttfSize)) {}
+                        TavoUiData::BarlowCondensedSemiBold_ttfSize)) {
+        // Load one glyph of each face now: the glyph cache's own statics are then made
+        // before this object and outlive it, so the faces are released cleanly at exit.
+        for (const auto& face : {michroma, medium, semibold}) {
+            if (face == nullptr)
+                continue;
+            juce::Array<int> glyphs;
+            juce::Array<float> offsets;
+            face->getGlyphPositions("0", glyphs, offsets);
+            juce::Path outline;
+            if (!glyphs.isEmpty())
+                face->getOutlineForGlyph(glyphs.getFirst(), outline);
+        }
+    }
 
     static juce::Typeface::Ptr make(const char* data, int size) {
         if (data == nullptr || size <= 0)

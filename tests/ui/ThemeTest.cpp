@@ -30,10 +30,10 @@ TEST_F(ThemeTest, KeysMapToThemesExactly) {
         Id expected;
     };
     const Case cases[] = {
-        {"red", Id::white, Id::red},      {"black", Id::red, Id::black},
-        {"white", Id::red, Id::white},    {"Black", Id::red, Id::red},
-        {"", Id::white, Id::white},       {" red", Id::black, Id::black},
-        {"WHITE", Id::black, Id::black},  {"blue", Id::white, Id::white},
+        {"red", Id::white, Id::red},     {"black", Id::red, Id::black},
+        {"white", Id::red, Id::white},   {"Black", Id::red, Id::red},
+        {"", Id::white, Id::white},      {" red", Id::black, Id::black},
+        {"WHITE", Id::black, Id::black}, {"blue", Id::white, Id::white},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ui::theme::fromKey(c.key, c.fallback), c.expected) << c.key;
@@ -268,11 +268,12 @@ TEST_F(ThemeTest, LogoMaskAndScaledWidth) {
         int expected;
     };
     const Case cases[] = {
-        {220.0f, 2.0f, 440}, {220.0f, 0.05f, 16}, {220.0f, 1.0f, 220},
-        {220.0f, 100.0f, 4178}, {3.0f, 1.0f, 16}, {100.25f, 1.0f, 100},
+        {220.0f, 2.0f, 440},    {220.0f, 0.05f, 16}, {220.0f, 1.0f, 220},
+        {220.0f, 100.0f, 4178}, {3.0f, 1.0f, 16},    {100.25f, 1.0f, 100},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ui::logoPixelWidth(c.width, c.scale, 4178), c.expected) << c.width << " " << c.scale;
+        EXPECT_EQ(ui::logoPixelWidth(c.width, c.scale, 4178), c.expected)
+            << c.width << " " << c.scale;
 }
 
 }  // namespace

@@ -1,0 +1,332 @@
+#include "ui/LookAndFeel.h"
+#include "ui/Theme.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct LookAndFeelTest : ::testing::Test {
+    void TearDown() override { ui::theme::set(ui::theme::red); }
+    juce::ScopedJuceInitialiser_GUI gui;
+};
+
+using R = juce::Rectangle<float>;
+
+TEST_F(LookAndFeelTest, ApplyThemeCopiesTheLivePalette) {
+    ui::LookAndFeel lf;
+    for (auto id : {ui::theme::red, ui::theme::black, ui::theme::white}) {
+        ui::theme::set(id);
+        lf.applyTheme();
+        const auto& p = ui::theme::palette();
+        const std::pair<int, juce::Colour> expected[] = {
+            {juce::PopupMenu::backgroundColourId, p.menuBg},
+            {juce::PopupMenu::textColourId, p.menuInk},
+            {juce::PopupMenu::headerTextColourId, p.menuHeader},
+            {juce::PopupMenu::highlightedBackgroundColourId, p.menuHighlight},
+            {juce::PopupMenu::highlightedTextColourId, p.menuInk},
+            {juce::TooltipWindow::backgroundColourId, p.tipBg},
+            {juce::TooltipWindow::textColourId, p.tipInk},
+            {juce::TooltipWindow::outlineColourId, p.tipOutline},
+            {juce::TextEditor::backgroundColourId, p.ink},
+            {juce::TextEditor::textColourId, p.bg},
+            {juce::TextEditor::highlightColourId, p.inkDim},
+            {juce::TextEditor::highlightedTextColourId, p.bg},
+            {juce::TextEditor::outlineColourId, p.ink},
+            {juce::TextEditor::focusedOutlineColourId, p.ink},
+            {juce::CaretComponent::caretColourId, p.bg},
+            {juce::AlertWindow::backgroundColourId, p.menuBg},
+            {juce::AlertWindow::textColourId, p.menuInk},
+            {juce::AlertWindow::outlineColourId, p.menuHighlight},
+            {juce::TextButton::buttonColourId, p.menuHighlight},
+            {juce::TextButton::buttonOnColourId, p.menuInk},
+            {juce::TextButton::textColourOffId, p.menuInk},
+            {juce::TextButton::textColourOnId, p.menuHighlight},
+            {juce::ComboBox::backgroundColourId, p.fieldBg},
+            {juce::ComboBox::textColourId, p.fieldInk},
+            {juce::ComboBox::outlineColourId, p.fieldBg},
+            {juce::ComboBox::arrowColourId, p.fieldInk},
+            {juce::Label::textColourId, p.menuInk},
+            {juce::ResizableWindow::backgroundColourId, p.bg},
+        };
+        for (const auto& [colourId, colour] : expected)
+            EXPECT_EQ(lf.findColour(colourId), colour)
+                << "theme " << id << " id 0x" << std::hex << colourId;
+    }
+    // White: text editors inverted, combo boxes white with near-black text.
+    EXPECT_EQ(lf.findColour(juce::TextEditor::backgroundColourId).getARGB(), 0xFF111111u);
+    EXPECT_EQ(lf.findColour(juce::TextEditor::textColourId).getARGB(), 0xFFFFFFFFu);
+    EXPECT_EQ(lf.findColour(juce::ComboBox::backgroundColourId).getARGB(), 0xFFFFFFFFu);
+    EXPECT_EQ(lf.findColour(juce::ComboBox::textColourId).getARGB(), 0xFF111111u);
+}
+
+TEST_F(LookAndFeelTest, FontsUseTheEmbeddedFaces) {
+    ui::LookAndFeel lf;
+    juce::TextButton button;
+    juce::ComboBox combo;
+    juce::Label labelComponent;
+    struct Case {
+        const char* what;
+        juce::Font font;
+        juce::Font expected;
+    };
+    const Case cases[] = {
+        {"text button", lf.getTextButtonFont(button, 30), ui::label(15.0f, true, 0.06f)},
+        {"alert title", lf.getAlertWindowTitleFont(), ui::display(15.0f, 0.04f)},
+        {"alert message", lf.getAlertWindowMessageFont(), ui::label(16.0f, false, 0.045f)},
+        {"alert", lf.getAlertWindowFont(), ui::label(15.0f, false, 0.045f)},
+        {"popup menu", lf.getPopupMenuFont(), ui::label(16.0f, false, 0.045f)},
+        {"combo box", lf.getComboBoxFont(combo), ui::label(16.0f, false, 0.045f)},
+        {"label", lf.getLabelFont(labelComponent), ui::label(16.0f, false, 0.045f)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.font.getTypefacePtr(), c.expected.getTypefacePtr()) << c.what;
+        EXPECT_FLOAT_EQ(c.font.getHeight(), c.expected.getHeight()) << c.what;
+        EXPECT_FLOAT_EQ(c.font.getExtraKerningFactor(), c.expected.getExtraKerningFactor())
+            << c.what;
+    }
+}
+
+TEST_F(LookAndFeelTest, MenuItemColumns) {
+    struct Case {
+        const char* what;
+        juce::Rectangle<int> area;
+        bool subMenu, shortcut;
+        R tick, arrow, chevron, shortcutBox, text;
+    };
+    const Case cases[] = {
+        {"shortcut and submenu",
+         {0, 0, 200, 24},
+         true,
+         true,
+         R(10, 0, 12, 24),
+         R(178, 0, 22, 24),
+         R(184, 7, 10, 10),
+         R(98, 0, 80, 24),
+         R(28, 0, 70, 24)},
+        {"plain item",
+         {0, 24, 200, 24},
+         false,
+         false,
+         R(10, 24, 12, 24),
+         R(),
+         R(),
+         R(),
+         R(28, 24, 172, 24)},
+        {"narrow item",
+         {5, 0, 40, 24},
+         true,
+         true,
+         R(15, 0, 12, 24),
+         R(33, 0, 12, 24),
+         R(34, 7, 10, 10),
+         R(33, 0, 0, 24),
+         R(33, 0, 0, 24)},
+        {"too narrow for the tick",
+         {0, 0, 16, 24},
+         false,
+         false,
+         R(10, 0, 6, 24),
+         R(),
+         R(),
+         R(),
+         R(16, 0, 0, 24)},
+    };
+    for (const auto& c : cases) {
+        const auto layout = ui::LookAndFeel::menuItemLayout(c.area, c.subMenu, c.shortcut);
+        EXPECT_EQ(layout.tick, c.tick) << c.what;
+        if (c.subMenu) {
+            EXPECT_EQ(layout.arrow, c.arrow) << c.what;
+            EXPECT_EQ(layout.chevron, c.chevron) << c.what;
+        } else {
+            EXPECT_TRUE(layout.arrow.isEmpty()) << c.what;
+        }
+        if (c.shortcut)
+            EXPECT_EQ(layout.shortcut, c.shortcutBox) << c.what;
+        else
+            EXPECT_TRUE(layout.shortcut.isEmpty()) << c.what;
+        EXPECT_EQ(layout.text, c.text) << c.what;
+    }
+    EXPECT_EQ(ui::LookAndFeel::menuItemLayout({0, 0, 200, 24}, false, false).tickDot,
+              R(13, 9, 6, 6));
+
+    EXPECT_EQ(ui::LookAndFeel::separatorLine({0, 0, 200, 9}), juce::Rectangle<int>(8, 4, 184, 1));
+    EXPECT_EQ(ui::LookAndFeel::separatorLine({3, 10, 10, 9}), juce::Rectangle<int>(11, 14, 0, 1));
+}
+
+TEST_F(LookAndFeelTest, IdealMenuItemSizes) {
+    ui::LookAndFeel lf;
+    for (int standard : {0, 17, 40}) {
+        int w = -1, h = -1;
+        lf.getIdealPopupMenuItemSize("anything", true, standard, w, h);
+        EXPECT_EQ(w, 50);
+        EXPECT_EQ(h, 9);
+        lf.getIdealPopupMenuItemSize("Reset to default (120)", false, standard, w, h);
+        EXPECT_EQ(h, 24);
+        EXPECT_EQ(
+            w, juce::roundToInt(
+                   ui::label(16.0f, false, 0.045f).getStringWidthFloat("Reset to default (120)")) +
+                   70);
+    }
+    int w = -1, h = -1;
+    lf.getIdealPopupMenuItemSize("", false, 24, w, h);
+    EXPECT_EQ(w, 70);
+}
+
+juce::Colour pixel(const juce::Image& image, int x, int y) {
+    return image.getPixelAt(x, y);
+}
+
+bool anyPixelIs(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour) {
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (pixel(image, x, y) == colour)
+                return true;
+    return false;
+}
+
+TEST_F(LookAndFeelTest, MenuItemDrawing) {
+    ui::LookAndFeel lf;
+    const auto& p = ui::theme::palette();
+    auto draw = [&](bool separator, bool active, bool highlighted, bool ticked, bool sub,
+                    const juce::String& shortcut) {
+        juce::Image image(juce::Image::RGB, 200, 24, true);
+        juce::Graphics g(image);
+        g.fillAll(p.menuBg);
+        lf.drawPopupMenuItem(g, {0, 0, 200, 24}, separator, active, highlighted, ticked, sub,
+                             "Gate HHHH", shortcut, nullptr, nullptr);
+        return image;
+    };
+
+    // Highlighted and active: the whole item in menuHighlight, the text in menuInk.
+    auto lit = draw(false, true, true, true, true, "Ctrl+Z");
+    EXPECT_EQ(pixel(lit, 2, 2), p.menuHighlight);
+    EXPECT_EQ(pixel(lit, 199, 23), p.menuHighlight);
+    EXPECT_EQ(pixel(lit, 16, 12), p.menuInk);  // the tick dot's centre
+    EXPECT_TRUE(anyPixelIs(lit, {28, 0, 70, 24}, p.menuInk));
+
+    // Inactive and highlighted: no highlight, text and tick in menuInkDisabled.
+    auto off = draw(false, false, true, true, true, {});
+    EXPECT_EQ(pixel(off, 2, 2), p.menuBg);
+    EXPECT_EQ(pixel(off, 16, 12), p.menuInkDisabled);
+    EXPECT_FALSE(anyPixelIs(off, {0, 0, 200, 24}, p.menuHighlight));
+    EXPECT_FALSE(anyPixelIs(off, {0, 0, 200, 24}, p.menuInk));
+
+    // Unticked: the tick column stays empty.
+    auto plain = draw(false, true, false, false, false, {});
+    EXPECT_EQ(pixel(plain, 16, 12), p.menuBg);
+
+    // A separator is one line from x 8 to 192 at y 11 of a 24-high item.
+    auto sep = draw(true, true, true, false, false, {});
+    EXPECT_EQ(pixel(sep, 8, 12), p.menuLine);
+    EXPECT_EQ(pixel(sep, 191, 12), p.menuLine);
+    EXPECT_EQ(pixel(sep, 7, 12), p.menuBg);
+    EXPECT_EQ(pixel(sep, 192, 12), p.menuBg);
+    EXPECT_EQ(pixel(sep, 100, 11), p.menuBg);
+    EXPECT_EQ(pixel(sep, 100, 13), p.menuBg);
+}
+
+TEST_F(LookAndFeelTest, TooltipPlacement) {
+    // The editor's content (800 x 600) with a small control, a large area and a
+    // control nested in a panel.
+    juce::Component content, small, top, big, panel, nested, outside, wide, tall;
+    content.setComponentID(ui::LookAndFeel::contentId);
+    content.setBounds(0, 0, 800, 600);
+    for (auto* c : {&small, &top, &big, &panel, &wide, &tall})
+        content.addAndMakeVisible(c);
+    small.setBounds(100, 100, 40, 20);
+    top.setBounds(100, 10, 40, 20);
+    big.setBounds(0, 100, 400, 100);
+    wide.setBounds(0, 300, 399, 199);
+    tall.setBounds(600, 100, 50, 200);
+    panel.setBounds(300, 200, 200, 200);
+    panel.addAndMakeVisible(nested);
+    nested.setBounds(10, 20, 60, 30);
+    outside.setBounds(100, 100, 40, 20);  // not inside the content
+
+    const juce::Rectangle<int> parent(0, 0, 800, 600);
+    using Rect = juce::Rectangle<int>;
+    struct Case {
+        const char* what;
+        int w;
+        juce::Point<int> mouse;
+        juce::Rectangle<int> parentArea;
+        const juce::Component* anchor;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"small control: 30 above, centred", 60, {110, 105}, parent, &small, Rect(90, 70, 60, 26)},
+        {"odd widths halve toward zero", 61, {0, 0}, parent, &small, Rect(90, 70, 61, 26)},
+        {"at the top edge: 4 below", 60, {110, 15}, parent, &top, Rect(90, 34, 60, 26)},
+        {"nested control in content coordinates",
+         40,
+         {0, 0},
+         parent,
+         &nested,
+         Rect(320, 190, 40, 26)},
+        {"399 x 199 is still anchored", 100, {50, 350}, parent, &wide, Rect(149, 270, 100, 26)},
+        {"400 wide: at the mouse", 100, {50, 150}, parent, &big, Rect(0, 112, 100, 26)},
+        {"200 high: at the mouse", 100, {620, 150}, parent, &tall, Rect(570, 112, 100, 26)},
+        {"near the top: 20 below the mouse", 100, {620, 30}, parent, &tall, Rect(570, 50, 100, 26)},
+        {"the content itself: at the mouse",
+         100,
+         {400, 300},
+         parent,
+         &content,
+         Rect(350, 262, 100, 26)},
+        {"outside the content: at the mouse",
+         60,
+         {110, 105},
+         parent,
+         &outside,
+         Rect(80, 67, 60, 26)},
+        {"no component: at the mouse", 60, {110, 105}, parent, nullptr, Rect(80, 67, 60, 26)},
+        {"kept inside on the left", 60, {5, 300}, parent, nullptr, Rect(0, 262, 60, 26)},
+        {"kept inside on the right", 60, {798, 300}, parent, nullptr, Rect(740, 262, 60, 26)},
+        {"kept inside at the bottom", 60, {400, 590}, parent, nullptr, Rect(370, 552, 60, 26)},
+        {"wider than the parent", 900, {400, 300}, parent, &small, Rect(0, 70, 800, 26)},
+        {"parent lower than a tooltip",
+         60,
+         {400, 300},
+         Rect(0, 0, 800, 20),
+         nullptr,
+         Rect(370, 0, 60, 20)},
+        {"offset parent", 60, {110, 105}, Rect(50, 80, 300, 300), &small, Rect(90, 124, 60, 26)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ui::LookAndFeel::placeTooltip(c.w, c.mouse, c.parentArea, c.anchor), c.expected)
+            << c.what;
+
+    EXPECT_EQ(ui::LookAndFeel::tooltipWidth("Tone Pitch: C3 261.6 Hz"),
+              juce::roundToInt(
+                  ui::label(15.0f, false, 0.045f).getStringWidthFloat("Tone Pitch: C3 261.6 Hz")) +
+                  20);
+    EXPECT_EQ(ui::LookAndFeel::tooltipWidth(""), 20);
+}
+
+TEST_F(LookAndFeelTest, TooltipAndResizerDrawing) {
+    ui::LookAndFeel lf;
+    ui::theme::set(ui::theme::black);
+    const auto& p = ui::theme::palette();
+    juce::Image tip(juce::Image::RGB, 120, 26, true);
+    {
+        juce::Graphics g(tip);
+        lf.drawTooltip(g, "HHHH", 120, 26);
+    }
+    EXPECT_EQ(pixel(tip, 0, 0), p.tipOutline);
+    EXPECT_EQ(pixel(tip, 119, 25), p.tipOutline);
+    EXPECT_EQ(pixel(tip, 5, 13), p.tipBg);
+    EXPECT_EQ(pixel(tip, 110, 13), p.tipBg);
+    EXPECT_TRUE(anyPixelIs(tip, {10, 0, 40, 26}, p.tipInk));
+
+    juce::Image corner(juce::Image::RGB, 20, 20, true);
+    {
+        juce::Graphics g(corner);
+        g.fillAll(juce::Colours::black);
+        lf.drawCornerResizer(g, 20, 20, true, false);
+    }
+    // The three diagonals end on the bottom and right edges; the top-left corner is clear.
+    EXPECT_EQ(pixel(corner, 0, 0), juce::Colours::black);
+    EXPECT_GT(pixel(corner, 16, 16).getBrightness(), 0.3f);  // on x + y = 33
+}
+
+}  // namespace
