@@ -1,30 +1,61 @@
 #include "engine/Engine.h"
 
+#include "engine/ChannelEq.h"
+#include "engine/Click.h"
+#include "engine/Distortion.h"
+#include "engine/Echo.h"
+#include "engine/FixedPoint.h"
+#include "engine/Mix.h"
+#include "engine/NoiseChannel.h"
+#include "engine/NoiseSource.h"
+#include "engine/OutputStage.h"
+#include "engine/Tables.h"
+#include "engine/ToneChannel.h"
+#include "engine/ToneRandom.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <vector>
-
-// First cut of the engine: the settings, the hit queue and the counters; the
-// channel chain renders silence until its components are wired in.
 
 namespace tavo {
 
 namespace {
 
 struct PendingHit {
-    int channel;
-    int velocity;
-    int pitchOffset;
+    int channel = 0;
+    int velocity = 0;
+    int pitchOffset = 0;
 };
 
-int clampInt(int v, int lo, int hi) { return std::clamp(v, lo, hi); }
+// A fixed-capacity list: room reserved once, appends beyond it are refused.
+template <typename T, int N>
+struct FixedList {
+    std::array<T, N> items{};
+    int size = 0;
+
+    bool full() const { return size >= N; }
+    void clear() { size = 0; }
+    void push(const T& v) {
+        if (size < N) items[static_cast<size_t>(size++)] = v;
+    }
+    const T& operator[](int i) const { return items[static_cast<size_t>(i)]; }
+};
 
 bool validChannel(int c) { return c >= 0 && c < Engine::kChannels; }
+
+// v x 2^k saturated to 40 bits.
+int64_t shlSat40(int64_t v, int k) {
+    if (v == 0 || k == 0) return v;
+    if (k >= 39) return v > 0 ? fx::kSat40Max : fx::kSat40Min;
+    if (v > (fx::kSat40Max >> k)) return fx::kSat40Max;
+    if (v < (fx::kSat40Min >> k)) return fx::kSat40Min;
+    return v * (int64_t{1} << k);
+}
 
 }  // namespace
 
 struct Engine::State {
+    // Settings.
     std::array<ChannelParams, 6> params{};
     int masterLevel = 127;
     int echoTempo = 90;
@@ -33,7 +64,6 @@ struct Engine::State {
     double hostTempo = 120.0;
     bool hostTempoValid = false;
     std::array<bool, 7> busEnabled{true, true, true, true, true, true, true};
-
     std::array<bool, 6> mute{};
     std::array<bool, 6> solo{};
     std::array<int, 6> output{};
@@ -42,18 +72,301 @@ struct Engine::State {
     std::array<bool, 6> chromatic{};
     std::array<int, 6> chromaticChannel{1, 2, 3, 4, 5, 6};
 
+    // Run-time state.
     std::array<std::atomic<uint32_t>, 6> hits{};
-    std::vector<PendingHit> pending;
-    std::vector<PendingHit> spare;
+    // Two lists swapped at every frame start: hits queued now wait for the next frame.
+    std::array<FixedList<PendingHit, kMaxPendingHits>, 2> hitLists{};
+    int pendingIndex = 0;
+    std::array<int, 6> pitchOffset{};
     uint64_t frames = 0;
+    uint16_t smoother = 0;
+    std::array<uint16_t, 6> ticks{};
+    std::array<int, 6> noiseWords{};
+    std::array<int64_t, 6> previousOutputs{};
+    std::array<int64_t, 6> currentOutputs{};
+    EchoList echoes;
+    FixedList<EchoTrigger, EchoList::kCapacity> echoStarts;
+    FixedList<EchoList::Record, EchoList::kCapacity> requeued;
+    XorShiftRandom random;
 
-    State() {
-        pending.reserve(kMaxPendingHits);
-        spare.reserve(kMaxPendingHits);
+    // Components.
+    NoiseSource noiseSource;
+    std::array<NoiseChannel, 6> noise;
+    std::array<Click, 6> clicks;
+    std::array<ToneChannel, 6> tones;
+    std::array<Distortion, 6> distortions;
+    std::array<ChannelEq, 6> eqs;
+    OutputStage outputStage;
+
+    FixedList<PendingHit, kMaxPendingHits>& pending() {
+        return hitLists[static_cast<size_t>(pendingIndex)];
+    }
+
+    int p(int c, Param param) const { return params[static_cast<size_t>(c)][param]; }
+
+    ToneSettings toneSettings(int c) const {
+        ToneSettings s;
+        s.wave = waveCodeFromIndex(p(c, Param::tone_wave));
+        s.spectra = p(c, Param::tone_spectra);
+        s.timbre = p(c, Param::tone_timbre);
+        s.timbEnv = p(c, Param::tone_timb_env);
+        s.timbDec = p(c, Param::tone_timb_dec);
+        s.punch = p(c, Param::tone_punch);
+        s.decayType = p(c, Param::tone_decay_type);
+        s.decay = p(c, Param::tone_decay);
+        s.decLo = p(c, Param::tone_dec_lo);
+        s.pitch = p(c, Param::tone_pitch);
+        s.bend = p(c, Param::tone_bend);
+        s.bendTime = p(c, Param::tone_bend_time);
+        return s;
+    }
+
+    NoiseEnvSettings noiseEnvSettings(int c) const {
+        NoiseEnvSettings s;
+        s.mode = p(c, Param::noise_atk_mode);
+        s.attack = p(c, Param::noise_attack);
+        s.decay = p(c, Param::noise_decay);
+        s.decayType = p(c, Param::noise_decay_type);
+        s.decLo = p(c, Param::noise_dec_lo);
+        return s;
+    }
+
+    uint64_t now() const { return frames << 32; }
+
+    uint64_t echoInterval(bool echoSync) const {
+        return echo::interval(echoSync, echoDivision, echoTempo, hostTempo, hostTempoValid);
+    }
+
+    void applyParam(int c, Param param, int previous) {
+        const auto i = static_cast<size_t>(c);
+        const int value = p(c, param);
+        switch (param) {
+            case Param::noise_filter_type:
+            case Param::mix: {
+                const int m = p(c, Param::mix);
+                const int type = p(c, Param::noise_filter_type);
+                tones[i].setGain(mix::toneGain(m));
+                noise[i].setNoiseWord(mix::noiseWord(m, type));
+                if (param == Param::noise_filter_type) noise[i].setFilterType(static_cast<FilterType>(type));
+                break;
+            }
+            case Param::noise_filter_freq: noise[i].setFilterFreq(value); break;
+            case Param::noise_filter_res: noise[i].setFilterRes(value); break;
+            case Param::dist_amount:
+            case Param::dist_type:
+                distortions[i].set(p(c, Param::dist_amount), static_cast<DistType>(p(c, Param::dist_type)));
+                break;
+            case Param::eq_gain:
+            case Param::eq_freq: eqs[i].set(p(c, Param::eq_freq), p(c, Param::eq_gain)); break;
+            case Param::echo_feedback:
+                if (previous >= 0 && ((previous <= 20) != (value <= 20))) echoes.purge(c);
+                break;
+            case Param::level: outputStage.setLevel(c, value); break;
+            case Param::tone_wave: {
+                if (previous < 0) break;
+                const int code = waveCodeFromIndex(value);
+                if (code != tones[i].targetWave()) tones[i].changeWave(code, 1016, true);
+                break;
+            }
+            case Param::tone_spectra:
+            case Param::tone_timbre: {
+                if (previous < 0) break;
+                ToneSettings s = tones[i].settings;
+                s.wave = tones[i].targetWave();
+                s.spectra = p(c, Param::tone_spectra);
+                s.timbre = p(c, Param::tone_timbre);
+                tones[i].set(s, 0);
+                break;
+            }
+            case Param::pan: outputStage.setPan(c, value); break;
+            default:
+                // Latched at the next hit or echo start, read at each hit, or never read.
+                break;
+        }
+    }
+
+    void latch(int c) {
+        const auto i = static_cast<size_t>(c);
+        tones[i].finishWaveSwitch();
+        tones[i].set(toneSettings(c), 0);
+        noise[i].setEnvSettings(noiseEnvSettings(c), false);
+        noise[i].setFilterEnv(p(c, Param::noise_filter_env));
+        clicks[i].set(p(c, Param::click_type), p(c, Param::click_level));
+    }
+
+    void choke(int c) {
+        if (p(c, Param::mute_group) == 0) return;
+        int members = 0;
+        for (int j = 0; j < kChannels; ++j)
+            if (p(j, Param::mute_group) != 0) ++members;
+        for (int j = 0; j < kChannels; ++j) {
+            if (j == c) continue;
+            if (members == 1) {
+                echoes.purge(j);
+            } else if (p(j, Param::mute_group) != 0) {
+                noise[static_cast<size_t>(j)].choke();
+                tones[static_cast<size_t>(j)].choke();
+                echoes.purge(j);
+            }
+        }
+    }
+
+    void startHit(int c, int velocity, bool echoSync) {
+        const auto i = static_cast<size_t>(c);
+        const int curve = velocityCurve[i];
+        const int level = curve == 0 ? velocity * 256 : tavo::velocityCurve(curve, velocity);
+        if (velocity >= 17) choke(c);
+        EchoList::Record record;
+        record.channel = c;
+        echo::recordForHit(level, p(c, Param::echo_feedback), record.level, record.count);
+        record.pitchOffset = pitchOffset[i];
+        record.due = now() + echoInterval(echoSync);
+        echoes.append(record);
+        latch(c);
+        tones[i].pitchOffset = pitchOffset[i];
+        tones[i].trigger(level, random, c);
+        noise[i].trigger(level, false);
+        clicks[i].trigger(level);
+    }
+
+    void startEcho(const EchoTrigger& t) {
+        const auto i = static_cast<size_t>(t.channel);
+        pitchOffset[i] = t.pitchOffset;
+        latch(t.channel);
+        tones[i].pitchOffset = pitchOffset[i];
+        tones[i].trigger(t.level, random, t.channel);
+        noise[i].trigger(t.level, true);
+        clicks[i].trigger(t.level);
+    }
+
+    void runGroup(int c, uint16_t counter) {
+        const auto i = static_cast<size_t>(c);
+        const int low = counter & 0xFF;
+        if ((low & 1) != 0) {
+            noise[i].tick();
+            clicks[i].tickF2();
+            tones[i].tickF2();
+        } else if ((low & 3) == 2) {
+            clicks[i].tickF4();
+            tones[i].tickF4();
+        } else if ((low & 15) == 8) {
+            clicks[i].tickF16();
+            tones[i].tickF16();
+        } else if ((low & 31) == 16) {
+            noise[i].gateAndUpdate();
+            tones[i].tickF32();
+        } else if (low == 0x80) {
+            tones[i].tickF256();
+            noise[i].renormUp();
+        }
+    }
+
+    void serveEchoes(bool echoSync) {
+        const uint64_t t = now();
+        echoStarts.clear();
+        requeued.clear();
+        int kept = 0;
+        for (int k = 0; k < echoes.size(); ++k) {
+            EchoList::Record r = echoes[k];
+            if (!echo::isDue(r.due, t)) {
+                echoes[kept++] = r;
+                continue;
+            }
+            const EchoChannelParams ep{p(r.channel, Param::echo_feedback), p(r.channel, Param::echo_amount)};
+            EchoTrigger trig;
+            bool again = false;
+            if (echo::due(r.channel, r.level, r.count, r.pitchOffset, ep, trig, again)) echoStarts.push(trig);
+            if (again) {
+                r.due += echoInterval(echoSync);
+                requeued.push(r);
+            }
+        }
+        // Records that stay keep their order; the served ones have left the store.
+        echoes.truncate(kept);
+        for (int k = 0; k < requeued.size; ++k) echoes.append(requeued[k]);
+        for (int k = 0; k < echoStarts.size; ++k) startEcho(echoStarts[k]);
+    }
+
+    void frameStart(bool echoSync) {
+        const uint64_t t = now();
+        auto& hitsNow = pending();
+        for (int c = 0; c < kChannels; ++c) {
+            const auto i = static_cast<size_t>(c);
+            bool due = echoes.anyDue(t, c);
+            for (int k = 0; k < hitsNow.size && !due; ++k) due = hitsNow[k].channel == c;
+            tones[i].waveTick();
+            if (due) ticks[i] = static_cast<uint16_t>((ticks[i] & 0xFFF0) | 8);
+            runGroup(c, ticks[i]);
+        }
+        // Swap: hits queued from now on go to the other (empty) list.
+        pendingIndex ^= 1;
+        pending().clear();
+        for (int k = 0; k < hitsNow.size; ++k) {
+            const PendingHit& h = hitsNow[k];
+            pitchOffset[static_cast<size_t>(h.channel)] = h.pitchOffset;
+            startHit(h.channel, h.velocity, echoSync);
+        }
+        hitsNow.clear();
+        serveEchoes(echoSync);
+    }
+
+    void render(BusFrame& out, FrameTaps* taps, bool noiseIndependent, bool echoSync) {
+        frameStart(echoSync);
+
+        noiseSource.step();
+        for (int c = 0; c < kChannels; ++c)
+            noiseWords[static_cast<size_t>(c)] = noiseSource.word(c, noiseIndependent);
+
+        for (size_t i = 0; i < 6; ++i) {
+            NoiseChannel& n = noise[i];
+            n.process(noiseWords[i]);
+            const int64_t tone = tones[i].process();
+            const int64_t scaled = static_cast<int64_t>(n.output) * 65536;
+            const int e = n.exponent;
+            const int64_t noiseTerm = e >= 0 ? scaled >> std::min(e, 63) : shlSat40(fx::sat40(scaled), -e);
+            const int64_t sum = fx::sat40(tone + noiseTerm);
+            const int64_t d = distortions[i].process(sum >> 2);
+            const int64_t b = fx::sat40(d + static_cast<int64_t>(clicks[i].output) * 65536);
+            const int64_t word = fx::word(b);
+            const int64_t y = eqs[i].process(word);
+            currentOutputs[i] = y;
+            if (taps != nullptr) {
+                taps->toneNoise[i] = sum;
+                taps->distortionIn[i] = sum >> 2;
+                taps->distortionOut[i] = d;
+                taps->channelWord[i] = word;
+                taps->eqOut[i] = y;
+            }
+        }
+
+        std::array<int, 6> routes{};
+        for (size_t i = 0; i < 6; ++i) {
+            const int bus = output[i];
+            routes[i] = busEnabled[static_cast<size_t>(bus)] ? bus : 0;
+        }
+        outputStage.mix(previousOutputs, routes, out);
+        previousOutputs = currentOutputs;
+
+        for (size_t i = 0; i < 6; ++i) clicks[i].process(noiseWords[i]);
+
+        ++smoother;
+        ++frames;
+        if ((smoother & 3) == 2) outputStage.tickSmoothers();
+        for (auto& t : ticks) ++t;
     }
 };
 
-Engine::Engine() : state(std::make_unique<State>()) {}
+Engine::Engine() : state(std::make_unique<State>()) {
+    State& s = *state;
+    for (auto& eq : s.eqs) eq.set(25, 24);
+    for (auto& click : s.clicks) click.set(0, 0);
+    s.outputStage.setMaster(s.masterLevel);
+    for (int c = 0; c < kChannels; ++c) {
+        for (int p = 0; p < kNumParams; ++p) s.applyParam(c, static_cast<Param>(p), -1);
+        s.latch(c);
+        s.tones[static_cast<size_t>(c)].set(s.toneSettings(c), 0);
+    }
+}
 
 Engine::~Engine() = default;
 
@@ -61,19 +374,27 @@ void Engine::setParam(int channel, Param p, int value) {
     if (!validChannel(channel)) return;
     const int i = static_cast<int>(p);
     if (i < 0 || i >= kNumParams) return;
-    state->params[static_cast<size_t>(channel)][p] = clampInt(value, 0, paramInfo(p).max);
+    int32_t& stored = state->params[static_cast<size_t>(channel)][p];
+    const int previous = stored;
+    stored = std::clamp(value, 0, paramInfo(p).max);
+    state->applyParam(channel, p, previous);
 }
 
 const ChannelParams& Engine::params(int channel) const {
-    return state->params[static_cast<size_t>(clampInt(channel, 0, 5))];
+    return state->params[static_cast<size_t>(std::clamp(channel, 0, kChannels - 1))];
 }
 
-void Engine::setMasterLevel(int level) { state->masterLevel = clampInt(level, 0, 127); }
-void Engine::setEchoTempo(int code) { state->echoTempo = clampInt(code, 0, 570); }
-void Engine::setEchoDivision(int division) { state->echoDivision = clampInt(division, 0, 10); }
-void Engine::setMidiChannel(int midiChannel) { state->midiChannel = clampInt(midiChannel, 0, 16); }
+void Engine::setMasterLevel(int level) {
+    state->masterLevel = std::clamp(level, 0, 127);
+    state->outputStage.setMaster(state->masterLevel);
+}
+
+void Engine::setEchoTempo(int code) { state->echoTempo = std::clamp(code, 0, 570); }
+void Engine::setEchoDivision(int division) { state->echoDivision = std::clamp(division, 0, 10); }
+void Engine::setMidiChannel(int midiChannel) { state->midiChannel = std::clamp(midiChannel, 0, 16); }
 
 void Engine::setHostTempo(double bpm, bool valid) {
+    // A tempo that is not finite or below 1 BPM would make the interval overflow.
     const bool ok = valid && std::isfinite(bpm) && bpm >= 1.0;
     state->hostTempoValid = ok;
     if (ok) state->hostTempo = bpm;
@@ -91,7 +412,13 @@ void Engine::setSolo(int channel, bool solo) {
     updateMutes();
 }
 
-void Engine::updateMutes() {}
+void Engine::updateMutes() {
+    const bool anySolo = std::any_of(state->solo.begin(), state->solo.end(), [](bool b) { return b; });
+    for (size_t c = 0; c < 6; ++c) {
+        const bool muted = state->mute[c] || (anySolo && !state->solo[c]);
+        state->outputStage.setMuted(static_cast<int>(c), muted);
+    }
+}
 
 void Engine::setOutput(int channel, int bus) {
     if (!validChannel(channel)) return;
@@ -103,11 +430,11 @@ void Engine::setBusEnabled(int bus, bool enabled) {
 }
 
 void Engine::setMidiNote(int channel, int note) {
-    if (validChannel(channel)) state->midiNote[static_cast<size_t>(channel)] = clampInt(note, 0, 127);
+    if (validChannel(channel)) state->midiNote[static_cast<size_t>(channel)] = std::clamp(note, 0, 127);
 }
 
 void Engine::setVelocityCurve(int channel, int curve) {
-    if (validChannel(channel)) state->velocityCurve[static_cast<size_t>(channel)] = clampInt(curve, 0, 5);
+    if (validChannel(channel)) state->velocityCurve[static_cast<size_t>(channel)] = std::clamp(curve, 0, 5);
 }
 
 void Engine::setChromatic(int channel, bool chromatic) {
@@ -116,10 +443,12 @@ void Engine::setChromatic(int channel, bool chromatic) {
 
 void Engine::setChromaticChannel(int channel, int midiChannel) {
     if (validChannel(channel))
-        state->chromaticChannel[static_cast<size_t>(channel)] = clampInt(midiChannel, 1, 16);
+        state->chromaticChannel[static_cast<size_t>(channel)] = std::clamp(midiChannel, 1, 16);
 }
 
-void Engine::finishWaveSwitches() {}
+void Engine::finishWaveSwitches() {
+    for (auto& tone : state->tones) tone.finishWaveSwitch();
+}
 
 void Engine::noteOn(int channel, int velocity) {
     if (!validChannel(channel) || velocity <= 0) return;
@@ -147,19 +476,16 @@ void Engine::noteOnNote(int note, int velocity, int midiChannel) {
 
 void Engine::trigger(int channel, int velocity, int pitchOffset) {
     if (!validChannel(channel)) return;
-    if (state->pending.size() >= static_cast<size_t>(kMaxPendingHits)) return;
+    auto& list = state->pending();
+    if (list.full()) return;
     state->hits[static_cast<size_t>(channel)].fetch_add(1, std::memory_order_relaxed);
-    state->pending.push_back({channel, clampInt(velocity, 1, 127), pitchOffset});
+    list.push({channel, std::clamp(velocity, 1, 127), pitchOffset});
 }
 
-void Engine::purgeEcho(int) {}
+void Engine::purgeEcho(int channel) { state->echoes.purge(channel); }
 
 void Engine::renderFrame(BusFrame& out, FrameTaps* taps) {
-    state->pending.swap(state->spare);
-    state->spare.clear();
-    for (auto& bus : out) bus = {0, 0};
-    if (taps != nullptr) *taps = FrameTaps{};
-    ++state->frames;
+    state->render(out, taps, noiseIndependent, echoSync);
 }
 
 uint32_t Engine::hitCount(int channel) const {
@@ -168,10 +494,25 @@ uint32_t Engine::hitCount(int channel) const {
 }
 
 uint64_t Engine::frameCount() const { return state->frames; }
-int64_t Engine::toneOutput(int) const { return 0; }
-int Engine::noiseEnvelopeValue(int) const { return 0; }
-int Engine::noiseEnvelopeExponent(int) const { return 0; }
-double Engine::noiseEnvelopeLevel(int) const { return 0.0; }
-bool Engine::hasPendingEcho() const { return false; }
+
+int64_t Engine::toneOutput(int channel) const {
+    return validChannel(channel) ? state->tones[static_cast<size_t>(channel)].output : 0;
+}
+
+int Engine::noiseEnvelopeValue(int channel) const {
+    return validChannel(channel) ? state->noise[static_cast<size_t>(channel)].envelopeValue() : 0;
+}
+
+int Engine::noiseEnvelopeExponent(int channel) const {
+    return validChannel(channel) ? state->noise[static_cast<size_t>(channel)].exponent : 0;
+}
+
+double Engine::noiseEnvelopeLevel(int channel) const {
+    if (!validChannel(channel)) return 0.0;
+    const NoiseChannel& n = state->noise[static_cast<size_t>(channel)];
+    return std::ldexp(n.envelopeValue() / 32768.0, -n.exponent);
+}
+
+bool Engine::hasPendingEcho() const { return state->echoes.anyAudible(); }
 
 }  // namespace tavo

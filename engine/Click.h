@@ -1,0 +1,70 @@
+#pragma once
+// The click generator of one channel: a short transient at the start of a hit,
+// filtered noise, a plain or high-passed rectangular pulse, or a falling two-tone
+// chirp, through a first-order filter whose gain follows click_level.
+//
+// Formats: hit levels, amplitudes, samples and coefficients are Q15; the chirp
+// phases are 16-bit (1/65536 cycle), advanced per 2-frame tick. The output field is
+// the Q15 click sample that the engine adds (times 2^16) to the next frame's chain.
+// Runs: process once per engine frame, tickF2 / tickF4 / tickF16 on the engine's
+// tick groups, set and trigger at every hit and echo start.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace tavo {
+
+class Click {
+public:
+    // One row of the click type table.
+    struct Type {
+        int levelScale, b0, b1, a1, decay, pulseLength, chirpBase, chirpSweep, chirpOffset,
+            sweepDecay;
+    };
+    struct TypeTable {
+        std::array<Type, 36> rows;
+    };
+    static constexpr int kTypes = 36;
+    // The process-wide constant table of the 36 click types, built on first use.
+    static const TypeTable& types();
+
+    // type 0..35, level 0..50; the running state is unchanged.
+    void set(int type, int level);
+    // Starts a click with the Q15 hit level v.
+    void trigger(int v);
+    // One frame; noise is the channel's noise word of this frame.
+    void process(int noise);
+    void tickF2();
+    void tickF4();
+    void tickF16();
+
+    int type = 0;
+    int level = 0;
+    int noiseWeight = 0;
+    int pulseWeight = 0;
+    int chirpWeight = 0;
+    int decay = 0;
+    int pulseLength = 0;
+    int chirpBase = 0;
+    int chirpSweep = 0;
+    int chirpOffset = 0;
+    int sweepDecay = 0;
+    int b0 = 0;
+    int b1 = 0;
+    int a1 = 0;
+    int chirpAmplitude = 0;
+    int noiseAmplitude = 0;
+    int lastSource = 0;
+    int output = 0;
+    int pulseValue = 0;
+    int pulseCounter = 0;
+    int sweepEnvelope = 0;
+    int increment1 = 0;
+    int increment2 = 0;
+    int phase1 = 0;
+    int phase2 = 0;
+    int chirpSample = 0;
+};
+
+}  // namespace tavo

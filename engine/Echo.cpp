@@ -1,0 +1,105 @@
+#include "engine/Echo.h"
+
+#include "engine/FixedPoint.h"
+#include "engine/Tables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavo {
+
+void EchoList::append(const Record& record) {
+    if (size_ >= kCapacity) {
+        std::copy(records.begin() + 1, records.begin() + size_, records.begin());
+        --size_;
+    }
+    records[static_cast<size_t>(size_)] = record;
+    ++size_;
+}
+
+void EchoList::purge(int channel) {
+    int out = 0;
+    for (int i = 0; i < size_; ++i) {
+        const Record& r = records[static_cast<size_t>(i)];
+        if (r.channel != channel) records[static_cast<size_t>(out++)] = r;
+    }
+    size_ = out;
+}
+
+bool EchoList::anyDue(uint64_t now, int channel) const {
+    for (int i = 0; i < size_; ++i) {
+        const Record& r = records[static_cast<size_t>(i)];
+        if (r.channel == channel && r.level >= echo::kMinLevel && echo::isDue(r.due, now)) return true;
+    }
+    return false;
+}
+
+bool EchoList::anyAudible() const {
+    for (int i = 0; i < size_; ++i)
+        if (records[static_cast<size_t>(i)].level >= echo::kMinLevel) return true;
+    return false;
+}
+
+namespace echo {
+
+int bpm(int code) {
+    if (code <= 470) return code + 30;
+    if (code <= 520) return 2 * code - 440;
+    if (code <= 540) return 5 * code - 2000;
+    return 10 * code - 4700;
+}
+
+void recordForHit(int level, int feedback, int& recordLevel, int& count) {
+    if (feedback >= 21) {
+        recordLevel = level;
+        count = feedback - 20;
+        return;
+    }
+    const auto& W = Tables::get()->W;
+    recordLevel = fx::mul(W[Tables::kEchoFeedback + std::clamp(feedback, 0, 20)], level);
+    count = -1;
+}
+
+bool due(int channel, int& level, int& count, int pitchOffset, const EchoChannelParams& params,
+         EchoTrigger& trigger, bool& again) {
+    again = false;
+    if (level < kMinLevel) return false;
+    const int g = params.echoAmount == 20 ? 32767 : params.echoAmount * 1638;
+    const int start = fx::mul(level, g);
+    bool started = false;
+    if (start > 0) {
+        trigger = {channel, start, pitchOffset};
+        started = true;
+    }
+    if (count >= 0) {
+        if (count >= 2) {
+            count -= 1;
+            again = true;
+        }
+    } else {
+        const int fb = params.echoFeedback;
+        const int64_t factor = (fb >= 0 && fb <= 20) ? Tables::get()->W[Tables::kEchoFeedback + fb] : 0;
+        const int next = static_cast<int>((static_cast<int64_t>(level) * factor) >> 15);
+        if (next >= kMinLevel) {
+            level = next;
+            again = true;
+        }
+    }
+    return started;
+}
+
+uint64_t interval(bool sync, int division, int tempoCode, double hostTempo, bool hostTempoValid) {
+    double x = 2285156.25;  // one beat: 60 x 38085.9375 frames
+    double tempo = bpm(tempoCode);
+    if (sync) {
+        x = kDivisionBeats[static_cast<size_t>(std::clamp(division, 0, 10))] * 60.0 * 38085.9375;
+        const bool hostOk = hostTempoValid && std::isfinite(hostTempo) && hostTempo >= 1.0;
+        if (hostOk) tempo = hostTempo;
+    }
+    const double frames = x / tempo * 4294967296.0;
+    return static_cast<uint64_t>(std::llround(frames));
+}
+
+}  // namespace echo
+
+}  // namespace tavo

@@ -1,0 +1,97 @@
+#pragma once
+// Echo re-triggering: every hit leaves a record in the engine's echo store, and a
+// record that falls due starts the channel's voice again at a lower level, on a
+// tempo grid, until it runs out (a decaying series for echo_feedback 0..20, 1 to 9
+// repeats at one level for 21..29).
+//
+// Formats: levels are Q15; due times are frames in 32.32 fixed point (frame number
+// x 2^32 plus a fraction), compared by their signed difference so that they may
+// wrap; intervals are computed in double precision and rounded to 32.32.
+// Runs in the engine's frame start: anyDue for every channel, serving of due
+// records, appends at every hit. Nothing allocates after construction.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace tavo {
+
+// One echo start: the channel's voice is started again at this level.
+struct EchoTrigger {
+    int channel = 0;
+    int level = 0;
+    int pitchOffset = 0;
+};
+
+// The two echo parameters of a channel as read when a record is served.
+struct EchoChannelParams {
+    int echoFeedback = 0;
+    int echoAmount = 0;
+};
+
+// The echo store: an ordered list of at most 256 records; appending to a full store
+// drops the oldest record.
+class EchoList {
+public:
+    static constexpr int kCapacity = 256;
+
+    struct Record {
+        int channel = 0;
+        int level = 0;        // Q15
+        int count = -1;       // -1 for a decaying series, else the repeats still to come
+        int pitchOffset = 0;
+        uint64_t due = 0;     // 32.32 frames
+    };
+
+    void append(const Record& record);
+    void purge(int channel);
+    // True when a record of the channel has level >= 520 and is due at now.
+    bool anyDue(uint64_t now, int channel) const;
+    // True when any record can still sound (level >= 520).
+    bool anyAudible() const;
+    void clear() { size_ = 0; }
+    // Keeps the first n records (n <= size).
+    void truncate(int n) { size_ = n < size_ ? (n < 0 ? 0 : n) : size_; }
+
+    int size() const { return size_; }
+    Record& operator[](int i) { return records[static_cast<size_t>(i)]; }
+    const Record& operator[](int i) const { return records[static_cast<size_t>(i)]; }
+
+private:
+    std::array<Record, kCapacity> records{};
+    int size_ = 0;
+};
+
+namespace echo {
+
+// Lowest record level that can still start an echo.
+inline constexpr int kMinLevel = 520;
+
+// Length of one repeat in beats for echo division 0..10 ("1/2" .. "1/32").
+inline constexpr std::array<double, 11> kDivisionBeats{2.0,       1.5,   1.0,       2.0 / 3.0,
+                                                       0.75,      0.5,   1.0 / 3.0, 0.375,
+                                                       0.25,      1.0 / 6.0, 0.125};
+
+// Tempo in BPM of an echo tempo code 0..570 (code 90 is 120 BPM).
+int bpm(int code);
+
+// The record made by a hit of Q15 level `level` with the channel's echo_feedback.
+void recordForHit(int level, int feedback, int& recordLevel, int& count);
+
+// Serves one record; returns whether an echo starts (then `trigger` is written).
+// `again` tells whether the record is re-queued with its updated level and count.
+bool due(int channel, int& level, int& count, int pitchOffset, const EchoChannelParams& params,
+         EchoTrigger& trigger, bool& again);
+
+// The repeat interval in 32.32 frames. Sync on: a beat division of the host tempo
+// when it is valid, else of the echo tempo; sync off: one beat of the echo tempo.
+uint64_t interval(bool sync, int division, int tempoCode, double hostTempo, bool hostTempoValid);
+
+// True when `due` is at or before `now`, by the signed difference of the 32.32 times.
+inline bool isDue(uint64_t due, uint64_t now) {
+    return static_cast<int64_t>(due - now) <= 0;
+}
+
+}  // namespace echo
+
+}  // namespace tavo

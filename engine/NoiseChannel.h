@@ -1,0 +1,113 @@
+#pragma once
+// The noise voice of one channel: the channel's noise word, scaled by the noise
+// envelope, through a two-section state-variable filter whose cutoff the envelope
+// can move. The filter half is in NoiseFilter.cpp, the envelope half in
+// NoiseEnvelope.cpp.
+//
+// Formats: the noise word and every filter value are Q15; the envelope level is a
+// 16.16 word whose upper half is the Q15 envelope value, and `exponent` (0..16)
+// counts the doublings applied to the level and the filter states, so the true
+// output is output x 2^-exponent. The noise gain word is unsigned 16-bit.
+// Runs: process once per engine frame; tick every 2nd frame; gateAndUpdate every
+// 32nd; renormUp every 256th; trigger at hits and echo starts; setters on changes.
+
+#include "engine/NoiseEnvelope.h"
+#include "engine/NoiseFilter.h"
+
+#include <cstdint>
+
+namespace tavo {
+
+class NoiseChannel {
+public:
+    NoiseChannel();
+
+    // ---- Filter half ----
+    void setFilterType(FilterType type);
+    void setFilterFreq(int freq);  // 0..50
+    void setFilterRes(int res);    // 0..20
+    void setFilterEnv(int amount); // 0..100, 50 the centre
+    void setNoiseWord(int word);   // from the tone/noise mix law
+    // Input gain, F and G from the settings and the present envelope value.
+    void updateCoefs();
+    void step(FilterSection& section, int input);
+    // One frame with this frame's noise word; the result is left in `output`.
+    void process(int noise);
+
+    // ---- Envelope half ----
+    void setEnvSettings(const NoiseEnvSettings& settings, bool apply);
+    void rebuildBlock();
+    void computePerNote();
+    // Starts a hit of Q15 level 0..32767; an echo start is ignored while a segment
+    // with a target runs.
+    void trigger(int level, bool echo);
+    void tick();
+    void segmentEnd();
+    void gateAndUpdate();
+    void renormUp();
+    void renormDown();
+    // Fast release (mute-group choke).
+    void choke();
+
+    // The Q15 envelope value (upper half of the level).
+    int envelopeValue() const { return static_cast<int32_t>(level) >> 16; }
+
+    // ---- Filter fields ----
+    int32_t filterType = 0;
+    int32_t filterFreq = 25;
+    int32_t filterRes = 0;
+    int32_t freqWord = 16375;
+    int32_t envAmount = 0;
+    int32_t resWord = 32767;
+    int32_t damping = 32767;
+    int32_t inputLevel = 5600;
+    int32_t noiseWord = 0;
+    int32_t pre1 = kTypeWords[0].pre1;
+    int32_t pre2 = kTypeWords[0].pre2;
+    int32_t cutScale = kTypeWords[0].cutScale;
+    int32_t cutOffset = kTypeWords[0].cutOffset;
+    int32_t F = 0;
+    int32_t G = 0;
+    int32_t inputGain = 0;
+    FilterSection section1;
+    FilterSection section2;
+    int32_t input = 0;
+    int32_t output = 0;
+
+    // ---- Envelope fields ----
+    NoiseEnvSettings settings;
+    int32_t lowVelIndex = 0;
+    // The block, rebuilt from the settings.
+    int32_t attackStep = 0;
+    int32_t expHi = 0, expLo = 0;
+    int32_t linearHi = 0, linearLo = 0;
+    int32_t gateHi = -1, gateLo = -1;
+    int32_t tailRate = 0, tailStep = 0;
+    int32_t repeatsHi = 0, repeatsLo = 0;
+    int32_t lengthHi = 0, lengthLo = 0;
+    int32_t dropHi = 0, dropLo = 0;
+    // Per note.
+    int32_t decayStep = 0;
+    int32_t gateCount = 0;
+    int32_t decayRate = 0;
+    int32_t repeatDrop = 0;
+    int32_t repeatCount = 0;
+    int32_t repeatFactor = 32768;
+    int32_t weightHi = 0, weightLo = 0;
+    // Running.
+    int32_t level = 0;
+    int32_t exponent = 0;
+    int32_t rate = 0;
+    int32_t envStep = 0;  // 16.16 word, linear part of the change per tick
+    int32_t target = 0;
+    int32_t gate = 0;
+    int32_t repeatsLeft = 0;
+    int32_t peak = 0;
+    int32_t velocity = 0;
+
+private:
+    void computeInputLevel();
+    int blend(int h, int l) const;
+};
+
+}  // namespace tavo

@@ -1,0 +1,81 @@
+#include "engine/OutputStage.h"
+
+#include "engine/FixedPoint.h"
+
+namespace tavo {
+
+namespace {
+
+int square(int g) { return fx::mul(g, g); }
+
+int glide(int current, int target) {
+    const int d = target - current;
+    if (d > 0) return current + (d + 255) / 256;
+    if (d < 0) return current - (255 - d) / 256;
+    return current;
+}
+
+}  // namespace
+
+int OutputStage::levelGain(int lvl) { return square(lvl == 50 ? 32767 : lvl * 655); }
+int OutputStage::masterGain(int m) { return square(m == 127 ? 32767 : m * 258); }
+int OutputStage::panLeftGain(int pan) { return square(pan <= 20 ? 32767 : (40 - pan) * 1638); }
+int OutputStage::panRightGain(int pan) { return square(pan >= 20 ? 32767 : pan * 1638); }
+
+void OutputStage::updateTargets(int c) {
+    const auto i = static_cast<size_t>(c);
+    const int gain = muted[i] ? 0 : fx::mul(level[i], master);
+    targetLeft[i] = fx::mul(gain, panLeft[i]);
+    targetRight[i] = fx::mul(gain, panRight[i]);
+}
+
+void OutputStage::setLevel(int channel, int lvl) {
+    level[static_cast<size_t>(channel)] = levelGain(lvl);
+    updateTargets(channel);
+}
+
+void OutputStage::setPan(int channel, int pan) {
+    panLeft[static_cast<size_t>(channel)] = panLeftGain(pan);
+    panRight[static_cast<size_t>(channel)] = panRightGain(pan);
+    updateTargets(channel);
+}
+
+void OutputStage::setMaster(int m) {
+    master = masterGain(m);
+    for (int c = 0; c < 6; ++c) updateTargets(c);
+}
+
+void OutputStage::setMuted(int channel, bool m) {
+    muted[static_cast<size_t>(channel)] = m;
+    updateTargets(channel);
+}
+
+void OutputStage::tickSmoothers() {
+    for (size_t c = 0; c < 6; ++c) {
+        currentLeft[c] = glide(currentLeft[c], targetLeft[c]);
+        currentRight[c] = glide(currentRight[c], targetRight[c]);
+    }
+}
+
+void OutputStage::mix(const std::array<int64_t, 6>& channels, const std::array<int, 6>& routes,
+                      BusFrame& out) const {
+    int64_t acc[7][2] = {};
+    for (size_t c = 0; c < 6; ++c) {
+        const int64_t x = channels[c];
+        const int b = (routes[c] >= 0 && routes[c] <= 6) ? routes[c] : 0;
+        const int64_t lo = x & 0xFFFF;
+        const int64_t hi = fx::sat16(x >> 16);
+        const int64_t gl = currentLeft[c];
+        const int64_t gr = currentRight[c];
+        acc[b][0] = fx::sat40(acc[b][0] + fx::sat40(((lo * gl) >> 15) + hi * gl * 2));
+        acc[b][1] = fx::sat40(acc[b][1] + fx::sat40(((lo * gr) >> 15) + hi * gr * 2));
+    }
+    for (size_t b = 0; b < 7; ++b) {
+        for (size_t side = 0; side < 2; ++side) {
+            const int64_t v = fx::sat40(acc[b][side] * 8);
+            out[b][side] = fx::word(v);
+        }
+    }
+}
+
+}  // namespace tavo

@@ -1,0 +1,160 @@
+// The echo store, the tempo codes, record levels, serving and the repeat interval.
+#include "engine/Echo.h"
+
+#include "engine/FixedPoint.h"
+#include "engine/Tables.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+using namespace tavo;
+
+TEST(Echo, TempoCodeBreakpoints) {
+    const struct { int code, bpm; } cases[] = {
+        {0, 30}, {90, 120}, {470, 500}, {471, 502}, {520, 600}, {521, 605}, {540, 700}, {541, 710}, {570, 1000},
+    };
+    for (const auto& c : cases) EXPECT_EQ(echo::bpm(c.code), c.bpm) << "code " << c.code;
+}
+
+TEST(Echo, RecordForHit) {
+    const auto& W = Tables::get()->W;
+    const struct { int level, feedback, recordLevel, count; } cases[] = {
+        {32512, 0, 0, -1},                                   // factor 0: no echo ever
+        {32512, 20, 27635, -1},                              // factor 27853
+        {32512, 10, fx::mul(W[Tables::kEchoFeedback + 10], 32512), -1},
+        {20000, 21, 20000, 1},
+        {20000, 29, 20000, 9},
+    };
+    EXPECT_EQ(W[Tables::kEchoFeedback + 20], 27853);
+    for (const auto& c : cases) {
+        int level = -7, count = -7;
+        echo::recordForHit(c.level, c.feedback, level, count);
+        EXPECT_EQ(level, c.recordLevel) << c.feedback;
+        EXPECT_EQ(count, c.count) << c.feedback;
+    }
+}
+
+TEST(Echo, DecayingSeriesLevels) {
+    // Velocity 127, curve 0 (level 32512), feedback 20, amount 10.
+    int level = 0, count = 0;
+    echo::recordForHit(32512, 20, level, count);
+    ASSERT_EQ(level, 27635);
+    const EchoChannelParams params{20, 10};
+    std::vector<int> starts;
+    int expectedLevel = level;
+    for (;;) {
+        EchoTrigger t;
+        bool again = false;
+        const bool started = echo::due(3, level, count, 4, params, t, again);
+        ASSERT_TRUE(started);
+        EXPECT_EQ(t.channel, 3);
+        EXPECT_EQ(t.pitchOffset, 4);
+        EXPECT_EQ(t.level, fx::mul(expectedLevel, 16380));
+        starts.push_back(t.level);
+        const int next = (expectedLevel * 27853) >> 15;
+        if (next < 520) {
+            EXPECT_FALSE(again);
+            break;
+        }
+        EXPECT_TRUE(again);
+        EXPECT_EQ(level, next);
+        expectedLevel = next;
+    }
+    EXPECT_EQ(starts.front(), 13814);
+    EXPECT_GT(starts.size(), 10u);
+}
+
+TEST(Echo, FixedCountModes) {
+    const struct { int feedback, amount, echoes; } cases[] = {{21, 20, 1}, {25, 20, 5}, {29, 20, 9}, {29, 0, 0}};
+    for (const auto& c : cases) {
+        int level = 0, count = 0;
+        echo::recordForHit(30000, c.feedback, level, count);
+        const EchoChannelParams params{c.feedback, c.amount};
+        int started = 0;
+        bool again = true;
+        int served = 0;
+        while (again) {
+            EchoTrigger t;
+            if (echo::due(0, level, count, 0, params, t, again)) {
+                ++started;
+                EXPECT_EQ(t.level, fx::mul(30000, 32767));  // the hit's own level, less at most a step
+                EXPECT_GE(t.level, 29999);
+            }
+            ++served;
+            ASSERT_LT(served, 20);
+        }
+        EXPECT_EQ(started, c.echoes) << c.feedback << "/" << c.amount;
+        EXPECT_EQ(served, c.feedback - 20) << c.feedback;  // records still serve at amount 0
+    }
+}
+
+TEST(Echo, SeriesRecordServedUnderFixedCountFeedbackEnds) {
+    int level = 20000, count = -1;
+    EchoTrigger t;
+    bool again = true;
+    EXPECT_TRUE(echo::due(0, level, count, 0, EchoChannelParams{25, 20}, t, again));
+    EXPECT_FALSE(again);
+}
+
+TEST(Echo, QuietRecordsNeverStart) {
+    int level = 519, count = 3;
+    EchoTrigger t{9, 9, 9};
+    bool again = true;
+    EXPECT_FALSE(echo::due(0, level, count, 0, EchoChannelParams{25, 20}, t, again));
+    EXPECT_FALSE(again);
+    EXPECT_EQ(t.channel, 9);  // not written
+}
+
+TEST(Echo, Intervals) {
+    const double twoTo32 = 4294967296.0;
+    // 120 BPM, sync off: 19042.96875 frames.
+    EXPECT_EQ(echo::interval(false, 2, 90, 150.0, true), static_cast<uint64_t>(19042.96875 * twoTo32));
+    // Sync on, 1/16, host tempo 150: 3808.59375 frames.
+    EXPECT_EQ(echo::interval(true, 8, 90, 150.0, true), static_cast<uint64_t>(3808.59375 * twoTo32));
+    // Sync on without a host tempo: the echo tempo's own bpm.
+    EXPECT_EQ(echo::interval(true, 2, 90, 150.0, false), static_cast<uint64_t>(19042.96875 * twoTo32));
+    // A host tempo that is not finite or below 1 BPM counts as invalid.
+    EXPECT_EQ(echo::interval(true, 2, 90, 0.0, true), echo::interval(true, 2, 90, 0.0, false));
+    EXPECT_EQ(echo::interval(true, 2, 90, std::numeric_limits<double>::infinity(), true), echo::interval(true, 2, 90, 0.0, false));
+    // The longest interval (1/2 at 1 BPM) fits.
+    EXPECT_EQ(echo::interval(true, 0, 0, 1.0, true), static_cast<uint64_t>(4570312.5 * twoTo32));
+}
+
+TEST(Echo, DueTimesCompareBySignedDifference) {
+    EXPECT_TRUE(echo::isDue(100, 100));
+    EXPECT_TRUE(echo::isDue(99, 100));
+    EXPECT_FALSE(echo::isDue(101, 100));
+    // Across the wrap: a due time just past zero is still ahead of a time just before it.
+    const uint64_t before = ~uint64_t{0} - 5;
+    EXPECT_FALSE(echo::isDue(10, before));
+    EXPECT_TRUE(echo::isDue(before, 10));
+}
+
+TEST(EchoList, The257thAppendDropsTheOldest) {
+    EchoList list;
+    for (int i = 0; i < 257; ++i) list.append({i % 6, 1000 + i, -1, 0, static_cast<uint64_t>(i)});
+    ASSERT_EQ(list.size(), 256);
+    EXPECT_EQ(list[0].level, 1001);
+    EXPECT_EQ(list[255].level, 1256);
+}
+
+TEST(EchoList, PurgeKeepsTheOthersInOrderAndAnyDueNeedsAnAudibleRecord) {
+    EchoList list;
+    for (int i = 0; i < 10; ++i) list.append({i % 3, 1000 + i, -1, 0, static_cast<uint64_t>(i) << 32});
+    list.purge(1);
+    ASSERT_EQ(list.size(), 7);
+    for (int i = 0; i < list.size(); ++i) EXPECT_NE(list[i].channel, 1);
+    for (int i = 1; i < list.size(); ++i) EXPECT_LT(list[i - 1].level, list[i].level);
+
+    EchoList quiet;
+    quiet.append({2, 519, -1, 0, 0});
+    EXPECT_FALSE(quiet.anyDue(0, 2));
+    EXPECT_FALSE(quiet.anyAudible());
+    quiet.append({2, 520, -1, 0, uint64_t{5} << 32});
+    EXPECT_FALSE(quiet.anyDue(uint64_t{4} << 32, 2));
+    EXPECT_TRUE(quiet.anyDue(uint64_t{5} << 32, 2));
+    EXPECT_FALSE(quiet.anyDue(uint64_t{5} << 32, 1));
+    EXPECT_TRUE(quiet.anyAudible());
+}

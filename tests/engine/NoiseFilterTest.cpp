@@ -1,0 +1,157 @@
+// The noise voice's filter half: settings words, input levels, damping, routing.
+#include "engine/NoiseChannel.h"
+
+#include "engine/FixedPoint.h"
+#include "engine/Tables.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavo;
+
+TEST(NoiseFilter, ConstructionValues) {
+    NoiseChannel n;
+    EXPECT_EQ(n.filterType, 0);
+    EXPECT_EQ(n.freqWord, 16375);
+    EXPECT_EQ(n.resWord, 32767);
+    EXPECT_EQ(n.damping, 32767);
+    EXPECT_EQ(n.inputLevel, 5600);
+    EXPECT_EQ(n.repeatFactor, 32768);
+    EXPECT_EQ(n.settings, NoiseEnvSettings{});
+}
+
+TEST(NoiseFilter, FrequencyAndEnvelopeAmountWords) {
+    const struct { int freq, word; } freqs[] = {{0, 0}, {1, 655}, {25, 16375}, {49, 32095}, {50, 32767}};
+    for (const auto& c : freqs) {
+        NoiseChannel n;
+        n.setFilterFreq(c.freq);
+        EXPECT_EQ(n.freqWord, c.word) << c.freq;
+    }
+    const struct { int amount, word; } envs[] = {{0, -32767}, {1, -32095}, {50, 0}, {99, 32095}, {100, 32767}};
+    for (const auto& c : envs) {
+        NoiseChannel n;
+        n.setFilterEnv(c.amount);
+        EXPECT_EQ(n.envAmount, c.word) << c.amount;
+    }
+}
+
+TEST(NoiseFilter, ResonanceSetsDampingAndInputLevel) {
+    const struct { int res, damping, lp12Level; } cases[] = {{0, 32767, 5600}, {10, 18172, 4653}, {20, 3584, 1812}};
+    for (const auto& c : cases) {
+        NoiseChannel n;
+        n.setFilterRes(c.res);
+        EXPECT_EQ(n.damping, c.damping) << c.res;
+        EXPECT_EQ(n.inputLevel, c.lp12Level) << c.res;
+    }
+    // Every type's level runs from its resonance-0 level to its full-resonance level.
+    for (int type = 0; type < 7; ++type) {
+        NoiseChannel n;
+        n.setFilterType(static_cast<FilterType>(type));
+        EXPECT_EQ(n.inputLevel, kTypeWords[static_cast<size_t>(type)].levelZeroRes) << type;
+        n.setFilterRes(20);
+        EXPECT_EQ(n.inputLevel, kTypeWords[static_cast<size_t>(type)].levelFullRes) << type;
+        EXPECT_EQ(n.pre1, kTypeWords[static_cast<size_t>(type)].pre1);
+        EXPECT_EQ(n.cutScale, kTypeWords[static_cast<size_t>(type)].cutScale);
+    }
+}
+
+namespace {
+
+// A channel whose envelope is held at a fixed value, for filter checks.
+NoiseChannel held(int type, int freq, int res, int envValue) {
+    NoiseChannel n;
+    n.setFilterType(static_cast<FilterType>(type));
+    n.setFilterFreq(freq);
+    n.setFilterRes(res);
+    n.setNoiseWord(65532);
+    n.level = envValue << 16;
+    n.updateCoefs();
+    return n;
+}
+
+}  // namespace
+
+TEST(NoiseFilter, TypeChangeKeepsStatesAndSwitchesRoutingAtOnce) {
+    NoiseChannel n = held(0, 30, 5, 20000);
+    for (int i = 0; i < 100; ++i) n.process((i * 7919) % 65536 - 32768);
+    const FilterSection s1 = n.section1, s2 = n.section2;
+    const int F = n.F, G = n.G;
+    n.setFilterType(FilterType::HP24);
+    EXPECT_EQ(n.section1.band, s1.band);
+    EXPECT_EQ(n.section2.low, s2.low);
+    EXPECT_EQ(n.F, F);  // coefficients wait for the next update
+    EXPECT_EQ(n.G, G);
+    n.process(1000);
+    EXPECT_EQ(n.output, n.section2.high);
+}
+
+TEST(NoiseFilter, SingleSectionTypesStepTheSecondSectionWithZero) {
+    for (int type : {0, 2, 4}) {
+        NoiseChannel n = held(type, 40, 0, 30000);
+        // Prime section 2 with a state, then see it decay on zero input.
+        n.section2.band = 5000;
+        n.section2.low = 3000;
+        NoiseChannel ref = n;
+        n.process(12345);
+        // Section 2 runs with input 0: the same as stepping it alone with 0.
+        ref.step(ref.section2, 0);
+        EXPECT_EQ(n.section2.low, ref.section2.low) << type;
+        EXPECT_EQ(n.section2.band, ref.section2.band) << type;
+        EXPECT_EQ(n.section2.high, ref.section2.high) << type;
+    }
+}
+
+TEST(NoiseFilter, OutputsComeFromTheTypesSection) {
+    for (int type = 0; type < 7; ++type) {
+        NoiseChannel n = held(type, 35, 8, 25000);
+        for (int i = 0; i < 50; ++i) n.process((i * 104729) % 65536 - 32768);
+        const int expected[7] = {n.section1.low, n.section2.low, n.section1.band, n.section2.band,
+                                 n.section1.high, n.section2.high, n.section2.high};
+        EXPECT_EQ(n.output, expected[type]) << type;
+    }
+}
+
+TEST(NoiseFilter, HighCutoffsWithNegativeExponentsSaturateInsteadOfWrapping) {
+    const auto& W = Tables::get()->W;
+    int negative = -1;
+    for (int j = 0; j < 512; ++j)
+        if (W[Tables::kFilterExponent + j] < 0) {
+            negative = j;
+            break;
+        }
+    if (negative < 0) GTEST_SKIP() << "no negative exponent in the cutoff table";
+    for (int type = 0; type < 7; ++type) {
+        for (int res : {0, 20}) {
+            NoiseChannel n = held(type, 50, res, 32767);
+            n.setFilterEnv(100);
+            n.updateCoefs();
+            EXPECT_GE(n.F, 0) << type;
+            EXPECT_LE(n.F, 32767) << type;
+            EXPECT_GE(n.G, 0) << type;
+            for (int i = 0; i < 500; ++i) {
+                n.process(i % 2 == 0 ? 32767 : -32768);
+                ASSERT_GE(n.output, -32768);
+                ASSERT_LE(n.output, 32767);
+            }
+        }
+    }
+}
+
+TEST(NoiseFilter, EnvelopeMovesTheCutoff) {
+    NoiseChannel low = held(0, 20, 0, 30000);
+    low.setFilterEnv(0);
+    low.updateCoefs();
+    NoiseChannel high = held(0, 20, 0, 30000);
+    high.setFilterEnv(100);
+    high.updateCoefs();
+    NoiseChannel flat = held(0, 20, 0, 30000);
+    EXPECT_LT(low.F, flat.F);
+    EXPECT_GT(high.F, flat.F);
+}
+
+TEST(NoiseFilter, InputGainIsTheNoiseWordTimesTheLevelFactor) {
+    NoiseChannel n = held(0, 25, 0, 0);
+    EXPECT_EQ(n.inputGain, (65532 * 5600) >> 16);
+    n.setNoiseWord(0);
+    n.updateCoefs();
+    EXPECT_EQ(n.inputGain, 0);
+}
