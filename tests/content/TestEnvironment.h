@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <optional>
 #include <string>
 
@@ -15,7 +16,9 @@ class ScopedTestEnvironment {
 public:
     ScopedTestEnvironment()
         : root(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("tavo-content-test", "", false)) {
+                   .getChildFile("tavo-content-test-" + juce::String(::getpid()) + "-" +
+                                 juce::String::toHexString(juce::Random::getSystemRandom().nextInt64()))) {
+        // Test processes run in parallel: the name is unique to this process and object.
         home = root.getChildFile("home");
         data = root.getChildFile("data");
         home.createDirectory();

@@ -12,15 +12,10 @@ namespace {
 
 using test::ToneDriver;
 
-// The wave codes whose families the sweep covers.
+// Every wave code.
 std::vector<int> sweptWaves() {
     std::vector<int> codes;
-    for (int code = 0; code < 40; ++code) {
-        const ToneModel m = toneModelOfCode(code);
-        if (m == ToneModel::TBridge || m == ToneModel::Ring || m == ToneModel::BankPair || m == ToneModel::Bank) {
-            codes.push_back(code);
-        }
-    }
+    for (int code = 0; code < 40; ++code) codes.push_back(code);
     return codes;
 }
 
@@ -46,6 +41,45 @@ TEST(ToneWaves, EveryWaveSoundsDecaysAndRepeats) {
             ASSERT_GE(v >> 16, -32768) << "wave " << code;
         }
         EXPECT_EQ(a, renderHit(code, kFrames)) << "wave " << code;
+    }
+}
+
+// One wave of each family, of each bank and FM model, and two analog models.
+const int kFamilyWaves[] = {7, 0, 35, 38, 23, 36, 28, 29, 21};
+
+TEST(ToneWaves, SwitchingWhileAHitSoundsSilencesThenStartsTheNewModel) {
+    for (int from : kFamilyWaves) {
+        for (int to : kFamilyWaves) {
+            if (from == to) continue;
+            ToneSettings s;
+            s.wave = from;
+            ToneDriver d(0, s);
+            d.render(100);
+            d.hit();
+            const std::vector<int64_t> before = d.render(600);
+            const ToneModel oldModel = d.tone.model;
+            d.changeWave(to);
+            // The old model keeps running, silenced, until the 1016th frame.
+            std::vector<int64_t> pending(1015);
+            for (size_t i = 0; i < pending.size(); ++i) {
+                pending[i] = d.frame();
+                ASSERT_EQ(d.tone.model, oldModel) << from << " -> " << to << " frame " << i;
+            }
+            EXPECT_LT(test::peak(pending, 600, 1015), test::peak(before, 400, 600) / 4) << from << " -> " << to;
+            d.frame();
+            EXPECT_EQ(d.tone.model, toneModelOfCode(to)) << from << " -> " << to;
+            EXPECT_EQ(d.tone.settings.wave, to);
+            // The new model starts from its entry reset: silent until hit.
+            EXPECT_LT(test::peak(d.render(500), 0, 500), 16) << from << " -> " << to;
+            d.hit();
+            const std::vector<int64_t> after = d.render(3000);
+            EXPECT_GT(test::peak(after, 0, 3000), 1000) << from << " -> " << to;
+            // And back: the first wave sounds again at its next hit.
+            d.changeWave(from);
+            d.render(2000);
+            d.hit();
+            EXPECT_GT(test::peak(d.render(3000), 0, 3000), 1000) << from << " -> " << to << " -> " << from;
+        }
     }
 }
 
