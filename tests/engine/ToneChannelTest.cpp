@@ -284,6 +284,42 @@ TEST(ToneChannel, EachAnalogAndBankModelKeepsItsOwnRecord) {
     EXPECT_EQ(t.bank.phase[3], 4321);
 }
 
+TEST(ToneChannel, SineToTriangleAndBackRestoresTheSineRecord) {
+    ToneSettings s;
+    s.wave = 23;  // A1 Sine
+    ToneDriver d(0, s);
+    d.render(100);
+    d.hit();
+    d.render(500);
+    d.changeWave(26);  // A2 Triangle
+    d.render(1015);
+    const AnalogState left = d.tone.analog;  // silenced, as the sine leaves it
+    EXPECT_EQ(left.rate3, 0x400);
+    d.frame();
+    ASSERT_EQ(d.tone.model, ToneModel::Triangle);
+    d.hit();
+    d.render(3000);
+    d.changeWave(23);
+    d.render(1015);
+    d.tone.waveTick();  // the switch itself, before the frame renders with the sine
+    ASSERT_EQ(d.tone.model, ToneModel::Sine);
+    // Only the entry reset (env1, env2) and the decay words, which the switch
+    // recomputes from the kept start levels, differ from the record as left.
+    const AnalogState& back = d.tone.analog;
+    EXPECT_EQ(back.env1, 0);
+    EXPECT_EQ(back.env2, 0);
+    EXPECT_EQ(back.phase1, left.phase1);
+    EXPECT_EQ(back.phase2, left.phase2);
+    EXPECT_EQ(back.env1Start, left.env1Start);
+    EXPECT_EQ(back.env2Start, left.env2Start);
+    EXPECT_EQ(back.envShift, left.envShift);
+    EXPECT_EQ(back.timbEnvLevel, left.timbEnvLevel);
+    EXPECT_EQ(back.lp, left.lp);
+    EXPECT_EQ(back.oscMix, left.oscMix);
+    EXPECT_EQ(back.slope1, left.slope1);
+    EXPECT_EQ(back.coefA, left.coefA);
+}
+
 TEST(ToneChannel, RecomputeSilencesWhileASilentSwitchIsPending) {
     ToneChannel t;
     t.changeWave(35, 1016, true);

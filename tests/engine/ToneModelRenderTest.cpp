@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/FixedPoint.h"
 #include "engine/ToneChannel.h"
+#include "tests/engine/TableChecksum.h"
 #include "tests/engine/ToneDriver.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -66,6 +68,52 @@ TEST(ToneModelRender, EveryWaveSoundsDecaysAndStaysInRange) {
             EXPECT_GE(lowest >> 18, -32768) << what;
             EXPECT_LE(highest >> 18, 32767) << what;
         }
+    }
+}
+
+// Golden renders: a checksum of the first 8192 frames of two hits (the second softer,
+// during the first's decay) per wave and decay type, through the whole tone channel.
+// A deliberate change of the tone arithmetic updates them from the printed lines.
+TEST(ToneModelRender, GoldenChecksums) {
+    struct Case { int wave; int decayType; uint64_t sum; };
+    const Case cases[] = {
+        {23, 0, 0x1c235c6eb00ab30bull},
+        {26, 0, 0xd093ebddf4f13b0ull},
+        {24, 0, 0x75c766301b31b1e9ull},
+        {25, 0, 0xc1ad6753df3ad66aull},
+        {36, 0, 0x3fc1a93ff59b96caull},
+        {37, 0, 0x28dce4d276865c59ull},
+        {21, 0, 0x1a23ee4189dc745eull},
+        {22, 0, 0xa8e18645f0840d48ull},
+        {28, 0, 0x913e88a1b3962f56ull},
+        {32, 0, 0x294ea1de8c1f2245ull},
+        {33, 0, 0x8bd7f17a74af6c80ull},
+        {29, 0, 0x258451827fe2e4f5ull},
+        {30, 0, 0x3d63517b7e5267a1ull},
+        {31, 0, 0x2e4c0f440cf7c797ull},
+        {34, 0, 0xcbbe42b62d7bb373ull},
+        {23, 1, 0xe21c448be05dab5cull},
+        {37, 1, 0x9e70af5355f7a545ull},
+        {21, 1, 0x88a3f0e004c5ee29ull},
+        {28, 1, 0x79d197309abf30b6ull},
+        {30, 1, 0xcd12cb838bed85b9ull},
+    };
+    for (const Case& c : cases) {
+        ToneSettings s = settingsFor(c.wave, c.decayType);
+        s.punch = 2;
+        s.decLo = 20;
+        s.bend = 70;
+        s.spectra = 37;
+        ToneDriver d(0, s);
+        d.hit(30000);
+        std::vector<int64_t> out = d.render(4096);
+        d.hit(9000);
+        const std::vector<int64_t> more = d.render(4096);
+        out.insert(out.end(), more.begin(), more.end());
+        std::vector<int32_t> words(out.size());
+        for (size_t i = 0; i < out.size(); ++i) words[i] = fx::word(out[i]);
+        const uint64_t sum = test::tableChecksum(words.data(), static_cast<int>(words.size()));
+        EXPECT_EQ(sum, c.sum) << "{" << c.wave << ", " << c.decayType << ", 0x" << std::hex << sum << "ull},";
     }
 }
 

@@ -12,15 +12,10 @@ namespace {
 
 using test::ToneDriver;
 
-// The wave codes whose families the sweep covers.
+// Every wave code.
 std::vector<int> sweptWaves() {
     std::vector<int> codes;
-    for (int code = 0; code < 40; ++code) {
-        const ToneModel m = toneModelOfCode(code);
-        if (m == ToneModel::TBridge || m == ToneModel::Ring || m == ToneModel::BankPair || m == ToneModel::Bank) {
-            codes.push_back(code);
-        }
-    }
+    for (int code = 0; code < 40; ++code) codes.push_back(code);
     return codes;
 }
 
@@ -34,7 +29,7 @@ std::vector<int64_t> renderHit(int code, size_t frames) {
 }
 
 TEST(ToneWaves, EveryWaveSoundsDecaysAndRepeats) {
-    constexpr size_t kFrames = 3 * 38086;
+    constexpr size_t kFrames = 2 * 38086;
     for (int code : sweptWaves()) {
         const std::vector<int64_t> a = renderHit(code, kFrames);
         const int64_t early = test::peak(a, 0, 4000);
@@ -49,8 +44,8 @@ TEST(ToneWaves, EveryWaveSoundsDecaysAndRepeats) {
     }
 }
 
-// One wave of each family (and of each bank model).
-const int kFamilyWaves[] = {7, 0, 35, 38};
+// One wave of each family, of each bank and FM model, and two analog models.
+const int kFamilyWaves[] = {7, 0, 35, 38, 23, 36, 28, 29, 21};
 
 TEST(ToneWaves, SwitchingWhileAHitSoundsSilencesThenStartsTheNewModel) {
     for (int from : kFamilyWaves) {

@@ -1,0 +1,427 @@
+#include "plugin/PluginProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Engine bus words are 16.16 fixed point: scaled by 2^-31 a full-scale 16-bit
+// sample is 1.0.
+constexpr float kBusScale = 1.0f / 2147483648.0f;
+
+}  // namespace
+
+juce::AudioProcessor::BusesProperties PluginProcessor::makeBuses() {
+    auto buses = BusesProperties().withOutput(
+        "Main", juce::AudioChannelSet::stereo(), true);
+    for (int b = 1; b <= PluginProcessor::kSeparateOutputs; ++b)
+        buses = buses.withOutput("Out " + juce::String(b), juce::AudioChannelSet::stereo(), false);
+    return buses;
+}
+
+namespace {
+
+int64_t magnitude(int64_t v) { return v < 0 ? -v : v; }
+
+}  // namespace
+
+const juce::String PluginProcessor::kRandomKitName{"RANDOM KIT"};
+
+PluginProcessor::PluginProcessor()
+    : juce::AudioProcessor(makeBuses()),
+      parameters(*this, nullptr, "TavoVivor", createLayout()) {
+    userBank.reload();
+    kitName = Kit::kInitName;
+
+    for (int c = 0; c < kChannels; ++c) {
+        midiNote[c].store(36 + c);
+        velocityCurve[c].store(0);
+        chromatic[c].store(0);
+        chromaticChannel[c].store(c + 1);
+        output[c].store(0);
+        appliedMidiNote[c] = -1;
+        appliedVelocityCurve[c] = -1;
+        appliedChromatic[c] = -1;
+        appliedChromaticChannel[c] = -1;
+        appliedOutput[c] = -1;
+        hitCount[c].store(0);
+        playRequests[c].store(0);
+    }
+    midiChannel.store(0);
+    for (int b = 0; b < kSeparateOutputs; ++b) {
+        busEnabled[b].store(false);
+        appliedBusEnabled[b] = -1;
+        busHold[b] = 0;
+    }
+    for (auto& m : meter) m.store(0.0f);
+    for (auto& r : retiredPreviews) r.store(nullptr);
+
+    // The row table: kit-wide parameters first, then each channel's block.
+    const int rows = tavo::host::kNumGlobalParams + kChannels * tavo::host::kNumChannelParams;
+    hostParams.reserve(static_cast<size_t>(rows));
+    auto addRow = [this](int channel, const tavo::host::ParamDef& def) {
+        const juce::String id = paramId(channel, def);
+        HostParam row;
+        row.parameter = parameters.getParameter(id);
+        row.value = parameters.getRawParameterValue(id);
+        row.channel = channel;
+        row.index = def.index;
+        jassert(row.parameter != nullptr && row.value != nullptr);
+        if (channel >= 0 && def.index < tavo::kNumParams) soundParams[channel][def.index] = row.parameter;
+        if (def.index == tavo::host::kEchoTempo) echoTempoParam = row.parameter;
+        if (channel >= 0) {
+            auto& sources = displaySources[static_cast<size_t>(channel)];
+            if (def.index == static_cast<int>(tavo::Param::noise_filter_type)) sources.filterType = row.value;
+            if (def.index == static_cast<int>(tavo::Param::noise_atk_mode)) sources.noiseEnvMode = row.value;
+            if (def.index == static_cast<int>(tavo::Param::dist_type)) sources.distType = row.value;
+        }
+        hostParams.push_back(row);
+    };
+    for (const auto& def : tavo::host::globalParams()) addRow(-1, def);
+    for (int c = 0; c < kChannels; ++c)
+        for (const auto& def : tavo::host::channelParams()) addRow(c, def);
+
+    appliedValues.assign(hostParams.size(), -1);
+    pendingValues.assign(hostParams.size(), 0);
+
+    processorLayoutsChanged();
+}
+
+PluginProcessor::~PluginProcessor() {
+    delete pendingPreview.exchange(nullptr);
+    for (auto*& voice : activePreviews) {
+        delete voice;
+        voice = nullptr;
+    }
+    collectPreviews();
+}
+
+const juce::String PluginProcessor::getName() const { return "Tavo Vivor"; }
+double PluginProcessor::getTailLengthSeconds() const { return 12.0; }
+bool PluginProcessor::acceptsMidi() const { return true; }
+bool PluginProcessor::producesMidi() const { return false; }
+bool PluginProcessor::isMidiEffect() const { return false; }
+bool PluginProcessor::hasEditor() const { return true; }
+int PluginProcessor::getNumPrograms() { return 1; }
+int PluginProcessor::getCurrentProgram() { return 0; }
+void PluginProcessor::setCurrentProgram(int) {}
+const juce::String PluginProcessor::getProgramName(int) { return "Current kit"; }
+void PluginProcessor::changeProgramName(int, const juce::String&) {}
+void PluginProcessor::releaseResources() {}
+
+juce::AudioProcessorEditor* PluginProcessor::createEditor() {
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+void PluginProcessor::prepareToPlay(double sampleRate, int) {
+    resampler.setup(sampleRate, kBusValues);
+    if (resampler.latency != getLatencySamples()) setLatencySamples(resampler.latency);
+    bridge.reset();
+    hostSamples = 0;
+    eventRead = 0;
+    eventWrite = 0;
+    waveSwitchPending = true;
+    for (int& hold : busHold) hold = 0;
+    for (auto*& voice : activePreviews) {
+        delete voice;
+        voice = nullptr;
+    }
+    processorLayoutsChanged();
+}
+
+void PluginProcessor::processorLayoutsChanged() {
+    for (int b = 1; b <= kSeparateOutputs; ++b) {
+        const bool enabled = getBusCount(false) > b && getBus(false, b) != nullptr &&
+                             getBus(false, b)->getNumberOfChannels() > 0;
+        busEnabled[b - 1].store(enabled);
+    }
+}
+
+bool PluginProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const {
+    if (layouts.outputBuses.isEmpty()) return false;
+    if (layouts.outputBuses[0] != juce::AudioChannelSet::stereo()) return false;
+    for (int b = 1; b < layouts.outputBuses.size(); ++b) {
+        const auto& set = layouts.outputBuses[b];
+        if (!set.isDisabled() && set != juce::AudioChannelSet::stereo()) return false;
+    }
+    for (const auto& set : layouts.inputBuses)
+        if (set.size() != 0) return false;
+    return true;
+}
+
+void PluginProcessor::pushEvent(const NoteEvent& e) {
+    const int next = (eventWrite + 1) % kEventRingSize;
+    if (next == eventRead) return;  // ring full: the event is dropped
+    events[eventWrite] = e;
+    eventWrite = next;
+}
+
+void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) {
+    juce::ScopedNoDenormals noDenormals;
+    const int n = buffer.getNumSamples();
+    buffer.clear();
+    tavo::Engine& engine = *bridge.engine;
+
+    // Catch up with the frame of the block's first sample.
+    const int64_t start = resampler.frameForHostSample(hostSamples);
+    while (resampler.pushed() < start) renderFrame();
+
+    // Host and setup values, read under the sequence counter: nothing is applied
+    // while a bulk change is under way or when one began during the copy.
+    const int seq = sequence.load();
+    if ((seq & 1) == 0) {
+        const size_t rows = hostParams.size();
+        for (size_t i = 0; i < rows; ++i) pendingValues[i] = juce::roundToInt(hostParams[i].value->load());
+        int note[kChannels], curve[kChannels], chroma[kChannels], chromaChannel[kChannels], out[kChannels];
+        for (int c = 0; c < kChannels; ++c) {
+            note[c] = midiNote[c].load();
+            curve[c] = velocityCurve[c].load();
+            chroma[c] = chromatic[c].load();
+            chromaChannel[c] = chromaticChannel[c].load();
+            out[c] = output[c].load();
+        }
+        const int channelOfNotes = midiChannel.load();
+        if (sequence.load() == seq) {
+            for (size_t i = 0; i < rows; ++i) {
+                const int v = pendingValues[i];
+                if (v == appliedValues[i]) continue;
+                appliedValues[i] = v;
+                const HostParam& row = hostParams[i];
+                const int c = row.channel;
+                const bool channelOk = c >= 0 && c < kChannels;
+                const auto ci = static_cast<size_t>(c);
+                if (row.index >= 0 && row.index < tavo::kNumParams) {
+                    if (!channelOk) continue;
+                    bridge.params[ci][row.index] = v;
+                    engine.setParam(c, static_cast<tavo::Param>(row.index), v);
+                    continue;
+                }
+                switch (row.index) {
+                    case tavo::host::kMute:
+                        if (!channelOk) break;
+                        bridge.mute[ci] = v != 0;
+                        engine.setMute(c, v != 0);
+                        break;
+                    case tavo::host::kSolo:
+                        if (!channelOk) break;
+                        bridge.solo[ci] = v != 0;
+                        engine.setSolo(c, v != 0);
+                        break;
+                    case tavo::host::kMasterLevel:
+                        bridge.masterLevel = v;
+                        engine.setMasterLevel(v);
+                        break;
+                    case tavo::host::kNoiseIndependent:
+                        bridge.noiseIndependent = v != 0;
+                        engine.noiseIndependent = v != 0;
+                        break;
+                    case tavo::host::kEchoSync:
+                        bridge.echoSync = v != 0;
+                        engine.echoSync = v != 0;
+                        break;
+                    case tavo::host::kEchoTempo:
+                        bridge.echoTempo = v;
+                        engine.setEchoTempo(v);
+                        break;
+                    case tavo::host::kEchoDivision:
+                        bridge.echoDivision = v;
+                        engine.setEchoDivision(v);
+                        break;
+                    default: break;
+                }
+            }
+            for (int c = 0; c < kChannels; ++c) {
+                const auto ci = static_cast<size_t>(c);
+                if (note[c] != appliedMidiNote[c]) {
+                    appliedMidiNote[c] = note[c];
+                    bridge.midiNote[ci] = note[c];
+                    engine.setMidiNote(c, note[c]);
+                }
+                if (curve[c] != appliedVelocityCurve[c]) {
+                    appliedVelocityCurve[c] = curve[c];
+                    bridge.velocityCurve[ci] = curve[c];
+                    engine.setVelocityCurve(c, curve[c]);
+                }
+                if (chroma[c] != appliedChromatic[c]) {
+                    appliedChromatic[c] = chroma[c];
+                    bridge.chromatic[ci] = chroma[c] != 0;
+                    engine.setChromatic(c, chroma[c] != 0);
+                }
+                if (chromaChannel[c] != appliedChromaticChannel[c]) {
+                    appliedChromaticChannel[c] = chromaChannel[c];
+                    bridge.chromaticChannel[ci] = chromaChannel[c];
+                    engine.setChromaticChannel(c, chromaChannel[c]);
+                }
+                if (out[c] != appliedOutput[c]) {
+                    appliedOutput[c] = out[c];
+                    bridge.output[ci] = out[c];
+                    engine.setOutput(c, out[c]);
+                }
+            }
+            if (channelOfNotes != appliedMidiChannel) {
+                appliedMidiChannel = channelOfNotes;
+                bridge.midiChannel = channelOfNotes;
+                engine.setMidiChannel(channelOfNotes);
+            }
+        }
+    }
+
+    // Bus enables of the current layout.
+    for (int b = 1; b <= kSeparateOutputs; ++b) {
+        const bool e = busEnabled[b - 1].load();
+        if (static_cast<int>(e) != appliedBusEnabled[b - 1]) {
+            appliedBusEnabled[b - 1] = e ? 1 : 0;
+            bridge.busEnabled[static_cast<size_t>(b)] = e;
+            engine.setBusEnabled(b, e);
+        }
+    }
+
+    // A new wave sounds at once after a start or a bulk load, not after a timed switch.
+    if (waveSwitchPending) {
+        engine.finishWaveSwitches();
+        waveSwitchPending = (sequence.load() & 1) != 0;
+    }
+
+    // The host's tempo, or 120 BPM marked invalid when it gives none.
+    double tempo = 120.0;
+    bool tempoValid = false;
+    if (auto* head = getPlayHead()) {
+        if (const auto position = head->getPosition()) {
+            if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > 0.0) {
+                tempo = *bpm;
+                tempoValid = true;
+            }
+        }
+    }
+    if (tempo != bridge.hostTempo || tempoValid != bridge.hostTempoValid) {
+        bridge.hostTempo = tempo;
+        bridge.hostTempoValid = tempoValid;
+        engine.setHostTempo(tempo, tempoValid);
+    }
+
+    handOverPreviews(start, tempo, tempoValid);
+
+    // Play requests of the editor: any number since the last block is one hit.
+    for (int c = 0; c < kChannels; ++c)
+        if (playRequests[c].exchange(0) > 0) pushEvent({start, c, 0, kPlayVelocity, 0});
+
+    // MIDI note-ons, timed in engine frames; a waiting MIDI learn takes the note first.
+    const int lastPosition = std::max(n, 1) - 1;
+    for (const auto metadata : midi) {
+        if (metadata.numBytes < 3) continue;
+        const juce::uint8* data = metadata.data;
+        if ((data[0] & 0xF0) != 0x90 || data[2] == 0) continue;
+        const int pos = std::clamp(metadata.samplePosition, 0, lastPosition);
+        const int64_t frame = resampler.frameForHostSample(hostSamples + pos);
+        const int note = data[1];
+        const int velocity = data[2];
+        const int channelOfNote = (data[0] & 0x0F) + 1;
+        const int learn = learnChannel.exchange(-1);
+        if (learn >= 0 && learn < kChannels) {
+            const int learned = std::min(note, 127);
+            midiNote[learn].store(learned);
+            appliedMidiNote[learn] = learned;
+            bridge.midiNote[static_cast<size_t>(learn)] = learned;
+            engine.setMidiNote(learn, learned);
+        }
+        pushEvent({frame, -1, note, velocity, channelOfNote});
+    }
+
+    // A separate output sounds while a channel is routed to it and for the
+    // resampler's tail after the last one left.
+    bool active[7] = {true, false, false, false, false, false, false};
+    for (int b = 1; b <= kSeparateOutputs; ++b) {
+        bool routed = false;
+        for (int c = 0; c < kChannels; ++c) routed = routed || appliedOutput[c] == b;
+        int& hold = busHold[b - 1];
+        if (routed) {
+            active[b] = true;
+            hold = 2 * resampler.latency + 4;
+        } else {
+            active[b] = hold > 0;
+            hold = std::max(hold - n, 0);
+        }
+    }
+
+    // The output channels each active bus writes.
+    unsigned mask = 0;
+    float* left[7] = {};
+    float* right[7] = {};
+    const int busCount = std::min(getBusCount(false), 7);
+    for (int k = 0; k < busCount; ++k) {
+        const auto* bus = getBus(false, k);
+        if (bus == nullptr || !active[k]) continue;
+        const int channels = bus->getNumberOfChannels();
+        if (channels < 1) continue;
+        const int first = getChannelIndexInProcessBlockBuffer(false, k, 0);
+        if (channels < 2 || first + 1 >= buffer.getNumChannels()) continue;
+        left[k] = buffer.getWritePointer(first);
+        right[k] = buffer.getWritePointer(first + 1);
+        mask |= 3u << (2 * k);
+    }
+
+    float values[kBusValues];
+    for (int s = 0; s < n; ++s) {
+        while (resampler.pushed() < resampler.framesNeededFor(resampler.pulled())) renderFrame();
+        resampler.pull(values, mask);
+        for (int k = 0; k < 7; ++k) {
+            if (left[k] == nullptr) continue;
+            left[k][s] = values[2 * k];
+            right[k][s] = values[2 * k + 1];
+        }
+    }
+    hostSamples += n;
+
+    for (int c = 0; c < kChannels; ++c) hitCount[c].store(static_cast<int>(engine.hitCount(c)));
+
+    for (int k = 0; k < 7; ++k) {
+        const float v = static_cast<float>(peak[k]) * kBusScale;
+        float seen = meter[k].load();
+        while (v > seen && !meter[k].compare_exchange_weak(seen, v)) {
+        }
+        peak[k] = 0;
+    }
+
+    if (clipPending) clipped.store(true);
+    clipPending = false;
+}
+
+void PluginProcessor::renderFrame() {
+    tavo::Engine& engine = *bridge.engine;
+    const int64_t f = resampler.pushed();
+
+    while (eventRead != eventWrite && events[eventRead].frame <= f) {
+        const NoteEvent& e = events[eventRead];
+        if (e.channel == -1 && e.velocity > 0)
+            engine.noteOnNote(e.note, e.velocity, e.midiChannel);
+        else if (e.channel >= 0 && e.channel < kChannels && e.velocity > 0)
+            engine.noteOn(e.channel, e.velocity);
+        eventRead = (eventRead + 1) % kEventRingSize;
+    }
+
+    engine.renderFrame(frameOut, &taps);
+
+    float previewLeft = 0.0f;
+    float previewRight = 0.0f;
+    for (auto* voice : activePreviews)
+        if (voice != nullptr && !voice->done) voice->render(f, previewLeft, previewRight);
+
+    for (int c = 0; c < kChannels; ++c) peak[c] = std::max(peak[c], magnitude(taps.eqOut[static_cast<size_t>(c)]));
+    peak[6] = std::max({peak[6], magnitude(frameOut[0][0]), magnitude(frameOut[0][1])});
+
+    float values[kBusValues];
+    for (int b = 0; b < 7; ++b) {
+        for (int side = 0; side < 2; ++side) {
+            const int v = frameOut[static_cast<size_t>(b)][static_cast<size_t>(side)];
+            if (magnitude(v) >= kClipThreshold) clipPending = true;
+            values[2 * b + side] = static_cast<float>(v) * kBusScale;
+        }
+    }
+    values[0] += previewLeft;
+    values[1] += previewRight;
+    resampler.push(values);
+}
+
+// The plug-in factory: the standalone wrapper creates the processor through it.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new PluginProcessor(); }

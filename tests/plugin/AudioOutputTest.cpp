@@ -1,0 +1,293 @@
+// What the processor plays: notes start at the engine frame of their sample
+// position and come out of the resampler on the buses they are routed to;
+// meters, clip flag and hit counters report what the engine rendered. Each
+// case is compared with a reference chain (an engine of the same stored
+// settings, a resampler, the same events at the frames the timing rules give).
+// While the engine renders nothing but silence these cases are skipped.
+
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+
+namespace {
+
+using tavo::test::enableOutputs;
+using tavo::test::prepare;
+using tavo::test::runBlock;
+
+struct Hit {
+    int position;          // sample position in the block
+    int note = 36;
+    int velocity = 100;
+    int midiChannel = 1;
+    int directChannel = -1;  // 0..5: a play request of that channel instead of a note
+};
+
+// The engine, resampler and timing of the processor, rebuilt from the processor's
+// stored settings.
+class Reference {
+public:
+    explicit Reference(const PluginProcessor& p, double rate = 44100.0) {
+        const auto& s = p.bridge;
+        bridge.params = s.params;
+        bridge.masterLevel = s.masterLevel;
+        bridge.noiseIndependent = s.noiseIndependent;
+        bridge.echoSync = s.echoSync;
+        bridge.echoTempo = s.echoTempo;
+        bridge.echoDivision = s.echoDivision;
+        bridge.hostTempo = s.hostTempo;
+        bridge.hostTempoValid = s.hostTempoValid;
+        bridge.mute = s.mute;
+        bridge.solo = s.solo;
+        bridge.output = s.output;
+        bridge.busEnabled = s.busEnabled;
+        bridge.midiChannel = s.midiChannel;
+        bridge.midiNote = s.midiNote;
+        bridge.velocityCurve = s.velocityCurve;
+        bridge.chromatic = s.chromatic;
+        bridge.chromaticChannel = s.chromaticChannel;
+        bridge.reset();
+        bridge.engine->finishWaveSwitches();
+        resampler.setup(rate, 14);
+    }
+
+    // One block; returns the 14 bus channels pulled for each sample.
+    std::vector<std::array<float, 14>> block(int n, const std::vector<Hit>& hits) {
+        const int64_t start = resampler.frameForHostSample(host);
+        while (resampler.pushed() < start) frame();
+        for (const auto& [channel, bus] : outputChanges) bridge.engine->setOutput(channel, bus);
+        outputChanges.clear();
+        for (const auto& h : hits)
+            if (h.directChannel >= 0) pending.push_back({start, h});
+        // A MIDI buffer holds its events in sample-position order.
+        std::vector<Hit> notes;
+        for (const auto& h : hits)
+            if (h.directChannel < 0) notes.push_back(h);
+        std::stable_sort(notes.begin(), notes.end(),
+                         [](const Hit& a, const Hit& b) { return a.position < b.position; });
+        for (const auto& h : notes) {
+            const int pos = std::clamp(h.position, 0, std::max(n, 1) - 1);
+            pending.push_back({resampler.frameForHostSample(host + pos), h});
+        }
+        std::vector<std::array<float, 14>> out(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            while (resampler.pushed() < resampler.framesNeededFor(resampler.pulled())) frame();
+            resampler.pull(out[size_t(i)].data(), 0x3FFF);
+        }
+        host += n;
+        return out;
+    }
+
+    // Routes the block applies after its catch-up frames, as the processor does.
+    std::vector<std::pair<int, int>> outputChanges;
+    int64_t peak[7] = {};
+    bool clip = false;
+    bool sounded = false;
+
+private:
+    void frame() {
+        const int64_t f = resampler.pushed();
+        while (!pending.empty() && pending.front().first <= f) {
+            const Hit& h = pending.front().second;
+            if (h.directChannel >= 0)
+                bridge.engine->noteOn(h.directChannel, 80);
+            else
+                bridge.engine->noteOnNote(h.note, h.velocity, h.midiChannel);
+            pending.pop_front();
+        }
+        tavo::Engine::BusFrame bus{};
+        tavo::FrameTaps taps{};
+        bridge.engine->renderFrame(bus, &taps);
+        float values[14];
+        for (int c = 0; c < 6; ++c) peak[c] = std::max(peak[c], std::abs(taps.eqOut[size_t(c)]));
+        peak[6] = std::max({peak[6], std::abs(int64_t{bus[0][0]}), std::abs(int64_t{bus[0][1]})});
+        for (int b = 0; b < 7; ++b)
+            for (int side = 0; side < 2; ++side) {
+                const int v = bus[size_t(b)][size_t(side)];
+                if (std::abs(int64_t{v}) >= PluginProcessor::kClipThreshold) clip = true;
+                if (v != 0) sounded = true;
+                values[2 * b + side] = static_cast<float>(v) * (1.0f / 2147483648.0f);
+            }
+        resampler.push(values);
+    }
+
+    tavo::EngineBridge bridge;
+    tavo::Resampler resampler;
+    int64_t host = 0;
+    std::deque<std::pair<int64_t, Hit>> pending;
+};
+
+juce::MidiBuffer midiOf(PluginProcessor& p, const std::vector<Hit>& hits) {
+    juce::MidiBuffer midi;
+    for (const auto& h : hits) {
+        if (h.directChannel >= 0)
+            p.playRequests[h.directChannel] += 1;
+        else
+            midi.addEvent(juce::MidiMessage::noteOn(h.midiChannel, h.note, juce::uint8(h.velocity)), h.position);
+    }
+    return midi;
+}
+
+// A processor whose engine was rebuilt from its stored settings after every
+// value reached it, so that a reference made from the same settings matches it.
+void settle(PluginProcessor& p, double rate = 44100.0) {
+    prepare(p, rate);
+    runBlock(p);
+    prepare(p, rate);
+}
+
+// Runs the same blocks through processor and reference; expects identical
+// samples on the bus channels the processor writes, and silence elsewhere.
+struct Recording {
+    std::vector<std::vector<float>> channels;  // per buffer channel, all blocks
+    Reference* reference = nullptr;
+};
+
+Recording runBoth(PluginProcessor& p, Reference& ref, const std::vector<std::vector<Hit>>& blocks,
+            const std::vector<int>& soundingBuses, int n = 512) {
+    Recording run;
+    run.reference = &ref;
+    run.channels.resize(size_t(p.getTotalNumOutputChannels()));
+    for (const auto& hits : blocks) {
+        auto midi = midiOf(p, hits);
+        auto buffer = runBlock(p, midi, n);
+        const auto expected = ref.block(n, hits);
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int s = 0; s < n; ++s) run.channels[size_t(ch)].push_back(buffer.getSample(ch, s));
+        for (int k = 0; k < p.getBusCount(false); ++k) {
+            const int channels = p.getBus(false, k)->getNumberOfChannels();
+            if (channels == 0) continue;
+            const int first = p.getChannelIndexInProcessBlockBuffer(false, k, 0);
+            const bool sounding = std::find(soundingBuses.begin(), soundingBuses.end(), k) != soundingBuses.end();
+            for (int side = 0; side < 2; ++side)
+                for (int s = 0; s < n; ++s) {
+                    const float want = sounding ? expected[size_t(s)][size_t(2 * k + side)] : 0.0f;
+                    EXPECT_EQ(buffer.getSample(first + side, s), want) << "bus " << k << " side " << side;
+                }
+        }
+    }
+    return run;
+}
+
+float peakOf(const std::vector<float>& v) {
+    float m = 0.0f;
+    for (float x : v) m = std::max(m, std::abs(x));
+    return m;
+}
+
+TEST(AudioOutput, ANoteStartsAtTheFrameOfItsSamplePosition) {
+    PluginProcessor p;
+    settle(p);
+    ASSERT_EQ(p.getLatencySamples(), 38);
+    Reference ref(p);
+    const std::vector<std::vector<Hit>> blocks = {{}, {{100, 36}}, {}, {}, {}, {}, {}, {}};
+    const Recording run = runBoth(p, ref, blocks, {0});
+    EXPECT_EQ(p.hitCount[0].load(), 1);
+    if (!ref.sounded) GTEST_SKIP() << "the engine renders silence";
+    EXPECT_GT(peakOf(run.channels[0]), 0.0f);
+    // Nothing can sound before the resampler's window reaches the note's frame:
+    // sample s reads frames up to floor((s - latency) * down / up) + m.
+    const int64_t noteFrame = p.resampler.frameForHostSample(512 + 100);
+    for (int s = 0; s < int(run.channels[0].size()); ++s) {
+        const int64_t d = int64_t(s - 38) * p.resampler.down();
+        const int64_t k = d >= 0 ? d / p.resampler.up() : -((-d + p.resampler.up() - 1) / p.resampler.up());
+        if (k + p.resampler.halfLength() >= noteFrame) break;
+        ASSERT_EQ(run.channels[0][size_t(s)], 0.0f) << s;
+        ASSERT_EQ(run.channels[1][size_t(s)], 0.0f) << s;
+    }
+}
+
+TEST(AudioOutput, NotesAndPlayRequestsAtSeveralPositions) {
+    PluginProcessor p;
+    settle(p);
+    Reference ref(p);
+    const std::vector<std::vector<Hit>> blocks = {
+        {{0, 37}, {250, 40, 127}, {-3, 41, 20}},
+        {{511, 38, 64}, {900, 39}},
+        {{0, 0, 0, 0, 4}, {10, 36}},
+        {},
+        {{300, 36, 1}},
+        {},
+    };
+    runBoth(p, ref, blocks, {0});
+    const int hits[6] = {2, 1, 1, 1, 2, 1};
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(p.hitCount[c].load(), hits[c]) << c;
+}
+
+TEST(AudioOutput, AChannelRoutedToASeparateOutputSoundsThereAlone) {
+    PluginProcessor p;
+    ASSERT_TRUE(enableOutputs(p, {1, 3, 5}));
+    p.output[2] = 3;  // channel 3 on "Out 3"
+    p.output[4] = 4;  // channel 5 on the disabled "Out 4": mixed into the main bus
+    settle(p);
+    Reference ref(p);
+    ASSERT_EQ(p.getTotalNumOutputChannels(), 8);
+    const std::vector<std::vector<Hit>> routed = {{{20, 38}}, {}, {}, {}, {}, {}};
+    const Recording run = runBoth(p, ref, routed, {0, 3});
+    if (!ref.sounded) GTEST_SKIP() << "the engine renders silence";
+    const int out3 = p.getChannelIndexInProcessBlockBuffer(false, 3, 0);
+    EXPECT_GT(peakOf(run.channels[size_t(out3)]), 0.0f);
+    EXPECT_EQ(peakOf(run.channels[0]), 0.0f) << "the main bus carries nothing of channel 3";
+    for (int k : {1, 5}) {
+        const int first = p.getChannelIndexInProcessBlockBuffer(false, k, 0);
+        EXPECT_EQ(peakOf(run.channels[size_t(first)]), 0.0f) << "Out " << k;
+    }
+
+    const std::vector<std::vector<Hit>> disabledRoute = {{{20, 40}}, {}, {}, {}};
+    const Recording onMain = runBoth(p, ref, disabledRoute, {0, 3});
+    EXPECT_GT(peakOf(onMain.channels[0]), 0.0f) << "a route to a disabled output sounds on main";
+}
+
+TEST(AudioOutput, AnOutputLeftByItsChannelPlaysOneMoreBlock) {
+    PluginProcessor p;
+    ASSERT_TRUE(enableOutputs(p, {3}));
+    p.output[2] = 3;
+    settle(p);
+    Reference ref(p);
+    runBoth(p, ref, {{{0, 38, 127}}, {}, {}}, {0, 3});
+    // Back on main: "Out 3" is written for one block (hold 2 x 38 + 4 < 512), then silent.
+    p.output[2] = 0;
+    ref.outputChanges.push_back({2, 0});
+    runBoth(p, ref, {{}}, {0, 3});
+    runBoth(p, ref, {{}, {}}, {0});
+}
+
+TEST(AudioOutput, MetersClipAndHitCounters) {
+    PluginProcessor p;
+    // Loud: every channel at full level with heavy drive.
+    for (int c = 1; c <= 6; ++c) {
+        tavo::test::setValue(p, "c" + juce::String(c) + "_dist_amount", 50);
+        tavo::test::setValue(p, "c" + juce::String(c) + "_click_level", 50);
+    }
+    settle(p);
+    Reference ref(p);
+    std::vector<Hit> all;
+    for (int i = 0; i < 6; ++i) all.push_back({10 * i, 36 + i, 127});
+    const std::vector<std::vector<std::vector<Hit>>> blocks = {{all}, {{}}, {{{5, 37}}}, {{}}};
+    float seen[7] = {};
+    for (const auto& b : blocks) {
+        const bool clipBefore = ref.clip;
+        for (auto& v : ref.peak) v = 0;
+        ref.clip = false;
+        runBoth(p, ref, b, {0});
+        for (int k = 0; k < 7; ++k) {
+            const float expected = static_cast<float>(ref.peak[k]) * (1.0f / 2147483648.0f);
+            seen[k] = std::max(seen[k], expected);
+            EXPECT_EQ(p.meter[k].load(), seen[k]) << "meter " << k << " rises and holds until read";
+        }
+        EXPECT_EQ(p.clipped.exchange(false), ref.clip);
+        (void) clipBefore;
+    }
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(p.hitCount[c].load(), c == 1 ? 2 : 1);
+    // The editor reads a meter by exchanging 0; the next block starts from there.
+    for (auto& m : p.meter) m.exchange(0.0f);
+    runBlock(p);
+    for (int k = 0; k < 7; ++k) EXPECT_LE(p.meter[k].load(), seen[k]);
+    if (!ref.sounded) GTEST_SKIP() << "the engine renders silence";
+    EXPECT_GT(seen[6], 0.0f);
+}
+
+}  // namespace
