@@ -10,33 +10,42 @@ namespace tavo {
 
 void EchoList::append(const Record& record) {
     if (size_ >= kCapacity) {
-        std::copy(records.begin() + 1, records.begin() + size_, records.begin());
+        head = (head + 1) & (kCapacity - 1);
         --size_;
     }
-    records[static_cast<size_t>(size_)] = record;
+    records[slot(size_)] = record;
     ++size_;
 }
 
 void EchoList::purge(int channel) {
     int out = 0;
     for (int i = 0; i < size_; ++i) {
-        const Record& r = records[static_cast<size_t>(i)];
-        if (r.channel != channel) records[static_cast<size_t>(out++)] = r;
+        const Record r = (*this)[i];
+        if (r.channel != channel) (*this)[out++] = r;
     }
     size_ = out;
 }
 
 bool EchoList::anyDue(uint64_t now, int channel) const {
     for (int i = 0; i < size_; ++i) {
-        const Record& r = records[static_cast<size_t>(i)];
+        const Record& r = (*this)[i];
         if (r.channel == channel && r.level >= echo::kMinLevel && echo::isDue(r.due, now)) return true;
     }
     return false;
 }
 
+void EchoList::dueChannels(uint64_t now, std::array<bool, 6>& due) const {
+    due.fill(false);
+    for (int i = 0; i < size_; ++i) {
+        const Record& r = (*this)[i];
+        if (r.channel >= 0 && r.channel < 6 && r.level >= echo::kMinLevel && echo::isDue(r.due, now))
+            due[static_cast<size_t>(r.channel)] = true;
+    }
+}
+
 bool EchoList::anyAudible() const {
     for (int i = 0; i < size_; ++i)
-        if (records[static_cast<size_t>(i)].level >= echo::kMinLevel) return true;
+        if ((*this)[i].level >= echo::kMinLevel) return true;
     return false;
 }
 

@@ -290,12 +290,13 @@ struct Engine::State {
     void frameStart(bool echoSync) {
         const uint64_t t = now();
         auto& hitsNow = pending();
+        std::array<bool, 6> due{};
+        echoes.dueChannels(t, due);
+        for (int k = 0; k < hitsNow.size; ++k) due[static_cast<size_t>(hitsNow[k].channel)] = true;
         for (int c = 0; c < kChannels; ++c) {
             const auto i = static_cast<size_t>(c);
-            bool due = echoes.anyDue(t, c);
-            for (int k = 0; k < hitsNow.size && !due; ++k) due = hitsNow[k].channel == c;
             tones[i].waveTick();
-            if (due) ticks[i] = static_cast<uint16_t>((ticks[i] & 0xFFF0) | 8);
+            if (due[i]) ticks[i] = static_cast<uint16_t>((ticks[i] & 0xFFF0) | 8);
             runGroup(c, ticks[i]);
         }
         // Swap: hits queued from now on go to the other (empty) list.
