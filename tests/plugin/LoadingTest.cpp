@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -235,19 +236,22 @@ TEST(Loading, AudioThreadNeverSeesAMixedKit) {
             blocks.fetch_add(1);
         }
     });
-    int loads = 0;
-    while ((loads < 400 || seen[0].load() < 20 || seen[1].load() < 20) && loads < 20000) {
-        p.loadKit(kits[(loads + 1) % 2]);
-        ++loads;
-        if (loads % 8 == 0)
+    // Rounds of rapid loads (racing the blocks), each ending on one kit; then the
+    // audio thread is given two blocks, so both kits are surely applied often.
+    for (int round = 0; round < 60; ++round) {
+        const int burst = 1 + round % 7;
+        for (int i = burst; i >= 0; --i)
+            p.loadKit(kits[(round + i) % 2]);
+        const int target = blocks.load() + 2;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (blocks.load() < target && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
     }
     stop.store(true);
     audio.join();
     EXPECT_EQ(mixed.load(), 0);
-    EXPECT_GT(seen[0].load(), 0);
-    EXPECT_GT(seen[1].load(), 0);
-    EXPECT_GT(blocks.load(), 10);
+    EXPECT_GE(seen[0].load(), 30);
+    EXPECT_GE(seen[1].load(), 30);
 }
 
 }  // namespace
