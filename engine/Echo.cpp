@@ -9,6 +9,12 @@
 namespace tavo {
 
 void EchoList::append(const Record& record) {
+    if (size_ == 0) {
+        earliest = record.due;
+        earliestValid = true;
+    } else if (earliestValid && static_cast<int64_t>(record.due - earliest) < 0) {
+        earliest = record.due;
+    }
     if (size_ >= kCapacity) {
         head = (head + 1) & (kCapacity - 1);
         --size_;
@@ -17,7 +23,21 @@ void EchoList::append(const Record& record) {
     ++size_;
 }
 
+bool EchoList::anyRecordDue(uint64_t now) const {
+    if (size_ == 0) return false;
+    if (!earliestValid) {
+        earliest = (*this)[0].due;
+        for (int i = 1; i < size_; ++i) {
+            const uint64_t due = (*this)[i].due;
+            if (static_cast<int64_t>(due - earliest) < 0) earliest = due;
+        }
+        earliestValid = true;
+    }
+    return echo::isDue(earliest, now);
+}
+
 void EchoList::purge(int channel) {
+    earliestValid = false;
     int out = 0;
     for (int i = 0; i < size_; ++i) {
         const Record r = (*this)[i];

@@ -51,13 +51,16 @@ public:
     void dueChannels(uint64_t now, std::array<bool, 6>& due) const;
     // True when any record can still sound (level >= 520).
     bool anyAudible() const;
-    void clear() { size_ = 0; head = 0; }
+    // True when some record, of any level, is due at now. Nothing in the store needs
+    // serving otherwise. Cheap: the earliest due time is kept between changes.
+    bool anyRecordDue(uint64_t now) const;
+    void clear() { size_ = 0; head = 0; earliestValid = false; }
     // Keeps the first n records (0 <= n <= size).
-    void truncate(int n) { size_ = n < size_ ? (n < 0 ? 0 : n) : size_; }
+    void truncate(int n) { size_ = n < size_ ? (n < 0 ? 0 : n) : size_; earliestValid = false; }
 
     int size() const { return size_; }
     // Record i in order, 0 the oldest.
-    Record& operator[](int i) { return records[slot(i)]; }
+    Record& operator[](int i) { earliestValid = false; return records[slot(i)]; }
     const Record& operator[](int i) const { return records[slot(i)]; }
 
 private:
@@ -66,6 +69,10 @@ private:
     std::array<Record, kCapacity> records{};
     int head = 0;
     int size_ = 0;
+    // A due time no later than every record's (exact after a scan; an append only
+    // lowers it, a dropped oldest record leaves it early), valid while earliestValid.
+    mutable uint64_t earliest = 0;
+    mutable bool earliestValid = false;
 };
 
 namespace echo {

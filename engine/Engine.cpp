@@ -265,6 +265,7 @@ struct Engine::State {
         const uint64_t t = now();
         echoStarts.clear();
         requeued.clear();
+        if (!echoes.anyRecordDue(t)) return;  // nothing to serve: the store stays as it is
         int kept = 0;
         for (int k = 0; k < echoes.size(); ++k) {
             EchoList::Record r = echoes[k];
@@ -291,7 +292,7 @@ struct Engine::State {
         const uint64_t t = now();
         auto& hitsNow = pending();
         std::array<bool, 6> due{};
-        echoes.dueChannels(t, due);
+        if (echoes.anyRecordDue(t)) echoes.dueChannels(t, due);
         for (int k = 0; k < hitsNow.size; ++k) due[static_cast<size_t>(hitsNow[k].channel)] = true;
         for (int c = 0; c < kChannels; ++c) {
             const auto i = static_cast<size_t>(c);
