@@ -154,15 +154,16 @@ void BM_AudioPath(benchmark::State& state) {
 }
 BENCHMARK(BM_AudioPath)->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A hit that sounds for the whole 20 seconds: a slow repeating noise envelope and
-// a long-ringing 16-partial bank.
+// A hit that sounds for the whole 20 seconds: a long 16-partial bank and a long
+// noise decay, re-struck by a decaying echo series at full echo amount.
 tavo::ChannelParams fullLengthHit() {
     tavo::ChannelParams p;
     p[tavo::Param::tone_wave] = waveIndex(1);
     p[tavo::Param::tone_decay] = 50;
-    p[tavo::Param::noise_atk_mode] = 3;
     p[tavo::Param::noise_attack] = 50;
     p[tavo::Param::noise_decay] = 50;
+    p[tavo::Param::echo_feedback] = 20;
+    p[tavo::Param::echo_amount] = 20;
     return p;
 }
 

@@ -169,6 +169,9 @@ private:
         for (;;) {
             if (peek() != '"')
                 return fail(atEnd() ? "unexpected end of text" : "expected a property name");
+            // juce::JSON refuses (and asserts on) an empty name: refuse it first.
+            if (s.compare(pos, 2, "\"\"") == 0)
+                return fail("empty property name");
             if (!string())
                 return false;
             skipSpace();
@@ -437,9 +440,16 @@ juce::String textFromUtf8(const void* utf8, size_t size) {
 Parsed parse(const void* utf8, size_t size) {
     if (size > kMaxBytes)
         return failed("text larger than 4 MiB");
-    if (utf8 == nullptr || size == 0)
+    auto bytes = static_cast<const unsigned char*>(utf8);
+    // A UTF-8 byte-order mark (left by some text editors) is skipped, as JUCE's
+    // own file reading does.
+    if (bytes != nullptr && size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+        bytes += 3;
+        size -= 3;
+    }
+    if (bytes == nullptr || size == 0)
         return failed("empty text");
-    const auto clean = sanitizeUtf8(static_cast<const unsigned char*>(utf8), size);
+    const auto clean = sanitizeUtf8(bytes, size);
     Checker checker(clean);
     if (!checker.run())
         return failed(checker.error);

@@ -32,8 +32,8 @@ struct Parsed {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Parses UTF-8 bytes (no terminating zero needed; invalid UTF-8 sequences read
-// as U+FFFD). The text must be one JSON object or array, optionally surrounded by
+// Parses UTF-8 bytes (no terminating zero needed; a leading byte-order mark is
+// skipped; invalid UTF-8 sequences read as U+FFFD). The text must be one JSON object or array, optionally surrounded by
 // white space. Escaped surrogate pairs are joined into one character; a lone
 // escaped surrogate reads as U+FFFD.
 Parsed parse(const void* utf8, size_t size);

@@ -9,34 +9,63 @@
 namespace tavo {
 
 void EchoList::append(const Record& record) {
+    if (size_ == 0) {
+        earliest = record.due;
+        earliestValid = true;
+    } else if (earliestValid && static_cast<int64_t>(record.due - earliest) < 0) {
+        earliest = record.due;
+    }
     if (size_ >= kCapacity) {
-        std::copy(records.begin() + 1, records.begin() + size_, records.begin());
+        head = (head + 1) & (kCapacity - 1);
         --size_;
     }
-    records[static_cast<size_t>(size_)] = record;
+    records[slot(size_)] = record;
     ++size_;
 }
 
+bool EchoList::anyRecordDue(uint64_t now) const {
+    if (size_ == 0) return false;
+    if (!earliestValid) {
+        earliest = (*this)[0].due;
+        for (int i = 1; i < size_; ++i) {
+            const uint64_t due = (*this)[i].due;
+            if (static_cast<int64_t>(due - earliest) < 0) earliest = due;
+        }
+        earliestValid = true;
+    }
+    return echo::isDue(earliest, now);
+}
+
 void EchoList::purge(int channel) {
+    earliestValid = false;
     int out = 0;
     for (int i = 0; i < size_; ++i) {
-        const Record& r = records[static_cast<size_t>(i)];
-        if (r.channel != channel) records[static_cast<size_t>(out++)] = r;
+        const Record r = (*this)[i];
+        if (r.channel != channel) (*this)[out++] = r;
     }
     size_ = out;
 }
 
 bool EchoList::anyDue(uint64_t now, int channel) const {
     for (int i = 0; i < size_; ++i) {
-        const Record& r = records[static_cast<size_t>(i)];
+        const Record& r = (*this)[i];
         if (r.channel == channel && r.level >= echo::kMinLevel && echo::isDue(r.due, now)) return true;
     }
     return false;
 }
 
+void EchoList::dueChannels(uint64_t now, std::array<bool, 6>& due) const {
+    due.fill(false);
+    for (int i = 0; i < size_; ++i) {
+        const Record& r = (*this)[i];
+        if (r.channel >= 0 && r.channel < 6 && r.level >= echo::kMinLevel && echo::isDue(r.due, now))
+            due[static_cast<size_t>(r.channel)] = true;
+    }
+}
+
 bool EchoList::anyAudible() const {
     for (int i = 0; i < size_; ++i)
-        if (records[static_cast<size_t>(i)].level >= echo::kMinLevel) return true;
+        if ((*this)[i].level >= echo::kMinLevel) return true;
     return false;
 }
 

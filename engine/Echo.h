@@ -30,7 +30,7 @@ struct EchoChannelParams {
 };
 
 // The echo store: an ordered list of at most 256 records; appending to a full store
-// drops the oldest record.
+// drops the oldest record. Held in a ring, so dropping the oldest moves nothing.
 class EchoList {
 public:
     static constexpr int kCapacity = 256;
@@ -47,19 +47,32 @@ public:
     void purge(int channel);
     // True when a record of the channel has level >= 520 and is due at now.
     bool anyDue(uint64_t now, int channel) const;
+    // The same for all six channels in one pass over the store.
+    void dueChannels(uint64_t now, std::array<bool, 6>& due) const;
     // True when any record can still sound (level >= 520).
     bool anyAudible() const;
-    void clear() { size_ = 0; }
-    // Keeps the first n records (n <= size).
-    void truncate(int n) { size_ = n < size_ ? (n < 0 ? 0 : n) : size_; }
+    // True when some record, of any level, is due at now. Nothing in the store needs
+    // serving otherwise. Cheap: the earliest due time is kept between changes.
+    bool anyRecordDue(uint64_t now) const;
+    void clear() { size_ = 0; head = 0; earliestValid = false; }
+    // Keeps the first n records (0 <= n <= size).
+    void truncate(int n) { size_ = n < size_ ? (n < 0 ? 0 : n) : size_; earliestValid = false; }
 
     int size() const { return size_; }
-    Record& operator[](int i) { return records[static_cast<size_t>(i)]; }
-    const Record& operator[](int i) const { return records[static_cast<size_t>(i)]; }
+    // Record i in order, 0 the oldest.
+    Record& operator[](int i) { earliestValid = false; return records[slot(i)]; }
+    const Record& operator[](int i) const { return records[slot(i)]; }
 
 private:
+    size_t slot(int i) const { return static_cast<size_t>((head + i) & (kCapacity - 1)); }
+
     std::array<Record, kCapacity> records{};
+    int head = 0;
     int size_ = 0;
+    // A due time no later than every record's (exact after a scan; an append only
+    // lowers it, a dropped oldest record leaves it early), valid while earliestValid.
+    mutable uint64_t earliest = 0;
+    mutable bool earliestValid = false;
 };
 
 namespace echo {

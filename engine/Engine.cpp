@@ -265,6 +265,7 @@ struct Engine::State {
         const uint64_t t = now();
         echoStarts.clear();
         requeued.clear();
+        if (!echoes.anyRecordDue(t)) return;  // nothing to serve: the store stays as it is
         int kept = 0;
         for (int k = 0; k < echoes.size(); ++k) {
             EchoList::Record r = echoes[k];
@@ -290,12 +291,13 @@ struct Engine::State {
     void frameStart(bool echoSync) {
         const uint64_t t = now();
         auto& hitsNow = pending();
+        std::array<bool, 6> due{};
+        if (echoes.anyRecordDue(t)) echoes.dueChannels(t, due);
+        for (int k = 0; k < hitsNow.size; ++k) due[static_cast<size_t>(hitsNow[k].channel)] = true;
         for (int c = 0; c < kChannels; ++c) {
             const auto i = static_cast<size_t>(c);
-            bool due = echoes.anyDue(t, c);
-            for (int k = 0; k < hitsNow.size && !due; ++k) due = hitsNow[k].channel == c;
             tones[i].waveTick();
-            if (due) ticks[i] = static_cast<uint16_t>((ticks[i] & 0xFFF0) | 8);
+            if (due[i]) ticks[i] = static_cast<uint16_t>((ticks[i] & 0xFFF0) | 8);
             runGroup(c, ticks[i]);
         }
         // Swap: hits queued from now on go to the other (empty) list.

@@ -25,12 +25,12 @@ constexpr int64_t sat40(int64_t v) {
     return v < kSat40Min ? kSat40Min : (v > kSat40Max ? kSat40Max : v);
 }
 
-// Reduce by 16 bits with round half to even (no saturation).
+// Reduce by 16 bits with round half to even (no saturation); |p| below 2^62. Branch-free: adding
+// 0x7FFF plus the lowest kept bit carries into the kept bits exactly when the
+// dropped half is above 0x8000, or equal to it with an odd kept part.
 constexpr int64_t reduce16(int64_t p) {
-    const int64_t low = p & 0xFFFF;
-    int64_t r = p >> 16;
-    if (low > 0x8000 || (low == 0x8000 && (r & 1) != 0)) r += 1;
-    return r;
+    const uint64_t odd = (static_cast<uint64_t>(p) >> 16) & 1u;
+    return static_cast<int64_t>(static_cast<uint64_t>(p) + 0x7FFFu + odd) >> 16;
 }
 
 // round16: reduce by the rounding rule, then saturate to 16 bits.

@@ -21,6 +21,8 @@ TEST(SafeJsonTest, AcceptsObjectsAndArrays) {
         EXPECT_TRUE(p.ok()) << text << ": " << p.error;
         EXPECT_TRUE(p.value.isObject() || p.value.isArray()) << text;
     }
+    EXPECT_TRUE(parseBytes("\xef\xbb\xbf{\"bom\": 1}").ok());
+    EXPECT_FALSE(parseBytes("\xef\xbb\xbf").ok());
     const auto p = parseBytes(R"({"a": [1, 2], "b": "t\u00e4xt\n"})");
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(p.value["a"].getArray()->size(), 2);

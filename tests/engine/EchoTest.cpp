@@ -158,3 +158,28 @@ TEST(EchoList, PurgeKeepsTheOthersInOrderAndAnyDueNeedsAnAudibleRecord) {
     EXPECT_FALSE(quiet.anyDue(uint64_t{5} << 32, 1));
     EXPECT_TRUE(quiet.anyAudible());
 }
+
+TEST(EchoList, KeepsOrderAcrossManyDropsPurgesAndTruncation) {
+    EchoList list;
+    for (int i = 0; i < 700; ++i) list.append({i % 6, 1000 + i, -1, 0, static_cast<uint64_t>(i) << 32});
+    ASSERT_EQ(list.size(), 256);
+    EXPECT_EQ(list[0].level, 1000 + 700 - 256);
+    list.purge(2);
+    for (int i = 1; i < list.size(); ++i) ASSERT_LT(list[i - 1].level, list[i].level);
+    const int afterPurge = list.size();
+    EXPECT_LT(afterPurge, 256);
+    list.truncate(100);
+    EXPECT_EQ(list.size(), 100);
+    for (int i = 0; i < 300; ++i) list.append({0, 5000 + i, -1, 0, 0});
+    ASSERT_EQ(list.size(), 256);
+    for (int i = 1; i < list.size(); ++i) ASSERT_LT(list[i - 1].level, list[i].level);
+    EXPECT_EQ(list[255].level, 5299);
+
+    std::array<bool, 6> due{};
+    EchoList few;
+    few.append({1, 600, -1, 0, uint64_t{3} << 32});
+    few.append({4, 519, -1, 0, 0});
+    few.append({5, 600, -1, 0, uint64_t{9} << 32});
+    few.dueChannels(uint64_t{3} << 32, due);
+    EXPECT_EQ(due, (std::array<bool, 6>{false, true, false, false, false, false}));
+}

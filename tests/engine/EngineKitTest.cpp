@@ -443,3 +443,20 @@ TEST(EngineRender, NothingAllocatesWhileRendering) {
     EXPECT_EQ(counter.allocations(), 0u);
     EXPECT_EQ(counter.frees(), 0u);
 }
+
+TEST(EngineRender, SettingTheWaveASwitchIsHeadingToDoesNotRestartIt) {
+    auto run = [](bool twice) {
+        Engine e;
+        Engine::BusFrame out{};
+        Frames frames;
+        for (int f = 0; f < 6000; ++f) {
+            if (f == 100 || f == 4000) e.noteOn(0, 110);  // no hit while the switch runs
+            if (f == 2000) e.setParam(0, Param::tone_wave, 10);
+            if (twice && f == 2500) e.setParam(0, Param::tone_wave, 10);
+            e.renderFrame(out);
+            frames.push_back(out);
+        }
+        return frames;
+    };
+    EXPECT_EQ(run(true), run(false));
+}

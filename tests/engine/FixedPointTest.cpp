@@ -38,3 +38,22 @@ TEST(FixedPoint, WordsAndWmul) {
     EXPECT_EQ(wrapAdd(0x7FFFFFFF, 1), static_cast<int32_t>(0x80000000u));
     EXPECT_EQ(wrapShl(-1, 4), -16);
 }
+
+TEST(FixedPoint, Reduce16MatchesThePlainRoundingRule) {
+    auto plain = [](int64_t p) {
+        const int64_t low = p & 0xFFFF;
+        int64_t r = p >> 16;
+        if (low > 0x8000 || (low == 0x8000 && (r & 1) != 0)) r += 1;
+        return r;
+    };
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 200000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        const int64_t p = static_cast<int64_t>(x) >> (1 + i % 23);  // magnitudes from 2^62 down to 2^40
+        ASSERT_EQ(reduce16(p), plain(p)) << p;
+        const int64_t edge = (p & ~int64_t{0xFFFF}) + 0x7FFF + (i % 3);  // just below, at and above a half
+        ASSERT_EQ(reduce16(edge), plain(edge)) << edge;
+    }
+}

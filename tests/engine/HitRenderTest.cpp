@@ -203,3 +203,29 @@ TEST(RenderHitLevels, VelocityAbove127PlaysAs127) {
     EXPECT_EQ(over.toneEnd, loud.toneEnd);
     EXPECT_EQ(over.noiseEnd, loud.noiseEnd);
 }
+
+TEST(RenderHitLevels, ALongEchoedHitRendersTheFullTwentySeconds) {
+    // A long bank tone and noise decay, re-struck by a decaying echo series for
+    // about 12 s, stay within 70 dB of their peaks until the last bin.
+    ChannelParams params;
+    params[Param::tone_wave] = waveIndexFromCode(1);
+    params[Param::tone_decay] = 50;
+    params[Param::noise_attack] = 50;
+    params[Param::noise_decay] = 50;
+    params[Param::echo_feedback] = 20;
+    params[Param::echo_amount] = 20;
+    HitLevels levels;
+    int polls = 0;
+    ASSERT_TRUE(renderHitLevels(params, 127, levels, [&polls] { ++polls; return false; }));
+    EXPECT_DOUBLE_EQ(levels.length, 761719 / kRate);
+    EXPECT_EQ(polls, 761719 / 4096 + 1);  // frames 0, 4096, ..., 757760
+    EXPECT_DOUBLE_EQ(levels.toneEnd, 761719 / kRate);
+    EXPECT_TRUE(levels.toneSet[399]);
+    EXPECT_TRUE(levels.noiseSet[399]);
+    EXPECT_GT(levels.tone[0], 0.0);
+    EXPECT_GT(levels.noise[399], 0.0);
+    // The tone's loudest window is near the start; bin 0 holds at most the first millisecond.
+    double peak = 0.0;
+    for (double v : levels.tone) peak = std::max(peak, v);
+    EXPECT_GT(peak, levels.tone[399]);
+}

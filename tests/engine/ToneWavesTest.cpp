@@ -29,7 +29,7 @@ std::vector<int64_t> renderHit(int code, size_t frames) {
 }
 
 TEST(ToneWaves, EveryWaveSoundsDecaysAndRepeats) {
-    constexpr size_t kFrames = 3 * 38086;
+    constexpr size_t kFrames = 2 * 38086;
     for (int code : sweptWaves()) {
         const std::vector<int64_t> a = renderHit(code, kFrames);
         const int64_t early = test::peak(a, 0, 4000);

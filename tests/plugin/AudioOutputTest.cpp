@@ -255,9 +255,29 @@ TEST(AudioOutput, AnOutputLeftByItsChannelPlaysOneMoreBlock) {
     runBoth(p, ref, {{}, {}}, {0});
 }
 
+// Runs the blocks and checks meters (raised per block, held until read) and
+// the clip flag (set for a block whose frames reached the threshold) against
+// the reference. Returns whether any block clipped.
+bool checkMeters(PluginProcessor& p, Reference& ref, const std::vector<std::vector<Hit>>& blocks,
+                 float (&seen)[7]) {
+    bool anyClip = false;
+    for (const auto& hits : blocks) {
+        for (auto& v : ref.peak) v = 0;
+        ref.clip = false;
+        runBoth(p, ref, {hits}, {0});
+        for (int k = 0; k < 7; ++k) {
+            seen[k] = std::max(seen[k], static_cast<float>(ref.peak[k]) * (1.0f / 2147483648.0f));
+            EXPECT_EQ(p.meter[k].load(), seen[k]) << "meter " << k;
+        }
+        EXPECT_EQ(p.clipped.exchange(false), ref.clip);
+        anyClip = anyClip || ref.clip;
+    }
+    return anyClip;
+}
+
 TEST(AudioOutput, MetersClipAndHitCounters) {
     PluginProcessor p;
-    // Loud: every channel at full level with heavy drive.
+    // Loud: every channel with full click and heavy drive.
     for (int c = 1; c <= 6; ++c) {
         tavo::test::setValue(p, "c" + juce::String(c) + "_dist_amount", 50);
         tavo::test::setValue(p, "c" + juce::String(c) + "_click_level", 50);
@@ -266,28 +286,29 @@ TEST(AudioOutput, MetersClipAndHitCounters) {
     Reference ref(p);
     std::vector<Hit> all;
     for (int i = 0; i < 6; ++i) all.push_back({10 * i, 36 + i, 127});
-    const std::vector<std::vector<std::vector<Hit>>> blocks = {{all}, {{}}, {{{5, 37}}}, {{}}};
     float seen[7] = {};
-    for (const auto& b : blocks) {
-        const bool clipBefore = ref.clip;
-        for (auto& v : ref.peak) v = 0;
-        ref.clip = false;
-        runBoth(p, ref, b, {0});
-        for (int k = 0; k < 7; ++k) {
-            const float expected = static_cast<float>(ref.peak[k]) * (1.0f / 2147483648.0f);
-            seen[k] = std::max(seen[k], expected);
-            EXPECT_EQ(p.meter[k].load(), seen[k]) << "meter " << k << " rises and holds until read";
-        }
-        EXPECT_EQ(p.clipped.exchange(false), ref.clip);
-        (void) clipBefore;
-    }
+    const bool clipped = checkMeters(p, ref, {all, {}, {{5, 37}}, {}}, seen);
     for (int c = 0; c < 6; ++c) EXPECT_EQ(p.hitCount[c].load(), c == 1 ? 2 : 1);
     // The editor reads a meter by exchanging 0; the next block starts from there.
     for (auto& m : p.meter) m.exchange(0.0f);
     runBlock(p);
     for (int k = 0; k < 7; ++k) EXPECT_LE(p.meter[k].load(), seen[k]);
     if (!ref.sounded) GTEST_SKIP() << "the engine renders silence";
-    EXPECT_GT(seen[6], 0.0f);
+    for (int k = 0; k < 7; ++k) EXPECT_GT(seen[k], 0.0f) << k;
+    EXPECT_TRUE(clipped);
+}
+
+TEST(AudioOutput, AQuietHitMovesOnlyItsChannelsMeterAndDoesNotClip) {
+    PluginProcessor p;
+    tavo::test::setValue(p, "master_level", 30);
+    settle(p);
+    Reference ref(p);
+    float seen[7] = {};
+    const bool clipped = checkMeters(p, ref, {{{40, 39, 30}}, {}, {}}, seen);
+    EXPECT_EQ(p.hitCount[3].load(), 1);
+    if (!ref.sounded) GTEST_SKIP() << "the engine renders silence";
+    EXPECT_FALSE(clipped);
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(seen[k] > 0.0f, k == 3 || k == 6) << k;
 }
 
 }  // namespace

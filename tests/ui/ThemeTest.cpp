@@ -274,6 +274,40 @@ TEST_F(ThemeTest, LogoMaskAndScaledWidth) {
     for (const auto& c : cases)
         EXPECT_EQ(ui::logoPixelWidth(c.width, c.scale, 4178), c.expected)
             << c.width << " " << c.scale;
+
+    // The mask is built once and shared, so asking for it while painting costs nothing.
+    EXPECT_EQ(ui::logoMask().getPixelData(), mask.getPixelData());
+}
+
+// The logo is scaled to device pixels: drawn 220 wide on a display of scale 2 it uses
+// a 440-pixel mask, and so gives exactly the pixels of a 440-wide logo at scale 1.
+TEST_F(ThemeTest, LogoFollowsThePhysicalPixelScale) {
+    const float aspect = 896.0f / 4178.0f;
+    auto render = [&](float areaWidth, float scale) {
+        juce::Image image(juce::Image::ARGB, 440, 100, true);
+        juce::Graphics g(image);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        ui::drawLogo(g, {0.0f, 0.0f, areaWidth, areaWidth * aspect});
+        return image;
+    };
+    auto differingPixels = [](const juce::Image& a, const juce::Image& b) {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt(x, y) != b.getPixelAt(x, y);
+        return count;
+    };
+    const auto direct = render(440.0f, 1.0f);
+    const auto scaled = render(220.0f, 2.0f);
+    EXPECT_EQ(differingPixels(direct, scaled), 0);
+    // A 220-pixel mask blown up twice would look different.
+    const auto blownUp = [&] {
+        juce::Image image(juce::Image::ARGB, 440, 100, true);
+        juce::Graphics g(image);
+        g.drawImageTransformed(render(220.0f, 1.0f), juce::AffineTransform::scale(2.0f));
+        return image;
+    }();
+    EXPECT_GT(differingPixels(direct, blownUp), 100);
 }
 
 }  // namespace

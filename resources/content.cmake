@@ -1,0 +1,18 @@
+# The built-in sound content (target tavo_content_data, namespace BinaryData,
+# header BinaryData.h): the two kit banks, the channel presets and the sound
+# library, stored verbatim. The resource names come from the file names and the
+# resource list keeps this order:
+#   factory_json         kit bank "FACTORY"
+#   technoelectro_json   kit bank "TECHNO/ELECTRO"
+#   channels_json        channel presets
+#   sounds_json          sound library
+# The documents are written by tools/content/make_starter_content.py.
+juce_add_binary_data(tavo_content_data
+    HEADER_NAME BinaryData.h
+    NAMESPACE BinaryData
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/content/factory.json
+        ${CMAKE_CURRENT_LIST_DIR}/content/technoelectro.json
+        ${CMAKE_CURRENT_LIST_DIR}/content/channels.json
+        ${CMAKE_CURRENT_LIST_DIR}/content/sounds.json)
+set_target_properties(tavo_content_data PROPERTIES POSITION_INDEPENDENT_CODE ON)
