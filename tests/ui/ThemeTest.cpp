@@ -219,6 +219,59 @@ TEST_F(ThemeTest, DrawTextSqueezesThenCuts) {
     EXPECT_FALSE(ui::fitText("", 0.0f, font).squeezed);
 }
 
+// drawText draws what fitText decides: the squeezed font, and an ellipsis only then.
+TEST_F(ThemeTest, DrawTextRendersTheFit) {
+    const juce::String text = "SQUEEZE ME PLEASE";
+    const auto font = ui::label(16.0f, false, 0.045f);
+    const float w = ui::fitText(text, 1000.0f, font).textWidth;
+    auto render = [&](auto&& draw) {
+        juce::Image image(juce::Image::RGB, 200, 24, true);
+        juce::Graphics g(image);
+        g.setColour(juce::Colours::white);
+        draw(g);
+        return image;
+    };
+    auto same = [](const juce::Image& a, const juce::Image& b) {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                    return false;
+        return true;
+    };
+    struct Case {
+        const char* what;
+        float boxWidth;
+        float scale;
+        bool ellipsis;
+    };
+    const Case cases[] = {
+        {"0.5 wider: unscaled", w - 0.5f, 1.0f, false},
+        {"10 % wider: whole, squeezed", w / 1.1f, 1.0f / 1.1f, false},
+        {"twice as wide: 80 % and cut", w / 2.0f, 0.8f, true},
+    };
+    for (const auto& c : cases) {
+        const juce::Rectangle<float> box(4.0f, 2.0f, c.boxWidth, 20.0f);
+        const auto drawn = render([&](juce::Graphics& g) {
+            ui::drawText(g, text, box, font, juce::Justification::centredLeft);
+        });
+        const auto expected = render([&](juce::Graphics& g) {
+            g.setFont(font.withHorizontalScale(c.scale));
+            g.drawText(text, box, juce::Justification::centredLeft, c.ellipsis);
+        });
+        EXPECT_TRUE(same(drawn, expected)) << c.what;
+    }
+    // The cut one really ends in an ellipsis: the same font without it draws otherwise.
+    const juce::Rectangle<float> half(4.0f, 2.0f, w / 2.0f, 20.0f);
+    const auto cut = render([&](juce::Graphics& g) {
+        ui::drawText(g, text, half, font, juce::Justification::centredLeft);
+    });
+    const auto uncut = render([&](juce::Graphics& g) {
+        g.setFont(font.withHorizontalScale(0.8f));
+        g.drawText(text, half, juce::Justification::centredLeft, false);
+    });
+    EXPECT_FALSE(same(cut, uncut));
+}
+
 TEST_F(ThemeTest, ChevronGeometry) {
     // A 24 x 12 area: u = 1, grid origin at the centre minus (6, 6).
     const auto right = ui::chevronPath({0.0f, 0.0f, 24.0f, 12.0f}, true);
