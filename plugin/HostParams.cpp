@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 
@@ -149,16 +150,18 @@ std::string printf1(const char* format, double v) {
     return buffer;
 }
 
-std::string decimal(int v) { return std::to_string(v); }
+// Differences such as v - 24 are taken in 64 bits, so that no value of v can
+// overflow: every value gives a text.
+std::string decimal(int64_t v) { return std::to_string(v); }
 
-std::string signedNumber(int v) { return v >= 1 ? "+" + decimal(v) : decimal(v); }
+std::string signedNumber(int64_t v) { return v >= 1 ? "+" + decimal(v) : decimal(v); }
 
 std::string levelText(int v, int full) {
     if (v == 0) return "OFF";
     return decimal(v) + " (" + printf1("%.1f dB", 40.0 * std::log10(double(v) / full)) + ")";
 }
 
-std::string decayText(int v) {
+std::string decayText(int64_t v) {
     return formatTime(((std::pow(1.1146037952, v) - 1.0) * 673.91886 + 38.0859375) / kTickRate);
 }
 
@@ -275,39 +278,40 @@ double filterCutoffHz(int t, int v) {
     return (std::pow(2.0, double(y >> 6) / 511.0 * 6.0) - 1.0) * 270.63492063492066 + 50.0;
 }
 
-std::string displayText(int index, int v, const DisplayContext& ctx) {
+std::string displayText(int index, int value, const DisplayContext& ctx) {
     const List& names = listNames(index);
     if (!names.empty()) {
-        if (v < 0 || v >= static_cast<int>(names.size())) return decimal(v);
-        return names[static_cast<size_t>(v)];
+        if (value < 0 || value >= static_cast<int>(names.size())) return decimal(value);
+        return names[static_cast<size_t>(value)];
     }
+    const int64_t v = value;
     switch (index) {
-        case 1: return formatHz(filterCutoffHz(ctx.filterType, v));
-        case 2: return resonanceText(v);
-        case 3: return attackText(v, ctx.noiseEnvMode);
+        case 1: return formatHz(filterCutoffHz(ctx.filterType, value));
+        case 2: return resonanceText(value);
+        case 3: return attackText(value, ctx.noiseEnvMode);
         case 6:
         case 23: return decayText(v);
         case 7:
         case 24: return v == 0 ? "OFF" : decayText(v - 1);
-        case 8: return distText(v, ctx.distType);
+        case 8: return distText(value, ctx.distType);
         case 10: return v == 24 ? "0 dB" : signedNumber(v - 24) + " dB";
         case 11: return formatHz(std::pow(1.0867358333, v) * 187.358977 - 137.953441);
         case 13: return v <= 20 ? decimal(v) : "REP " + decimal(v - 20);
         case 14:
         case 28: return v == 0 ? "OFF" : decimal(v);
-        case 15: return levelText(v, 50);
-        case 25: return pitchText(v);
+        case 15: return levelText(value, 50);
+        case 25: return pitchText(value);
         case 26:
         case 32: return v <= 50 ? decimal(v - 50) : "+" + decimal(v - 50);
-        case 27: return bendTimeText(v);
+        case 27: return bendTimeText(value);
         case 30:
-            return "T " + decimal(std::min(v, 20)) + " / N " + decimal(std::min(40 - v, 20));
+            return "T " + decimal(std::min<int64_t>(v, 20)) + " / N " + decimal(std::min<int64_t>(40 - v, 20));
         case 33:
             if (v < 20) return "L" + decimal(20 - v);
             if (v == 20) return "C";
             return "R" + decimal(v - 20);
-        case kMasterLevel: return levelText(v, 127);
-        case kEchoTempo: return tempoText(v);
+        case kMasterLevel: return levelText(value, 127);
+        case kEchoTempo: return tempoText(value);
         default: return decimal(v);
     }
 }

@@ -170,6 +170,7 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     // Host and setup values, read under the sequence counter: nothing is applied
     // while a bulk change is under way or when one began during the copy.
     const int seq = sequence.load();
+    bool applied = false;
     if ((seq & 1) == 0) {
         const size_t rows = hostParams.size();
         for (size_t i = 0; i < rows; ++i) pendingValues[i] = juce::roundToInt(hostParams[i].value->load());
@@ -183,6 +184,7 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
         }
         const int channelOfNotes = midiChannel.load();
         if (sequence.load() == seq) {
+            applied = true;
             for (size_t i = 0; i < rows; ++i) {
                 const int v = pendingValues[i];
                 if (v == appliedValues[i]) continue;
@@ -277,10 +279,14 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
         }
     }
 
-    // A new wave sounds at once after a start or a bulk load, not after a timed switch.
+    // After a start the waves of the first values applied sound at once rather
+    // than through a timed switch. The flag stays set while a bulk change is
+    // under way, and also when this block applied nothing (the counter was odd
+    // when the block began or moved during the copy), so that the block that
+    // finally gives the values to the engine completes their switches.
     if (waveSwitchPending) {
         engine.finishWaveSwitches();
-        waveSwitchPending = (sequence.load() & 1) != 0;
+        waveSwitchPending = !applied || (sequence.load() & 1) != 0;
     }
 
     // The host's tempo, or 120 BPM marked invalid when it gives none.

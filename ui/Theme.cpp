@@ -289,7 +289,9 @@ void drawChevron(juce::Graphics& g, juce::Rectangle<float> area, bool right, juc
     g.strokePath(chevronPath(area, right), juce::PathStrokeType(1.8f * u));
 }
 
-juce::Image logoMask() {
+namespace {
+
+juce::Image makeLogoMask() {
     const juce::Image picture = juce::ImageCache::getFromMemory(TavoUiData::tavodrumslogo_png,
                                                                 TavoUiData::tavodrumslogo_pngSize);
     if (!picture.isValid())
@@ -314,6 +316,15 @@ juce::Image logoMask() {
             *out.getPixelPointer(x, y) = static_cast<juce::uint8>(value);
         }
     }
+    return mask;
+}
+
+}  // namespace
+
+juce::Image logoMask() {
+    // Built once: the conversion reads every pixel of the picture, far too slow to
+    // repeat while painting. Every caller shares the one mask.
+    static const juce::Image mask = makeLogoMask();
     return mask;
 }
 

@@ -117,7 +117,8 @@ void drawChevron(juce::Graphics& g, juce::Rectangle<float> area, bool right, juc
 juce::Path chevronPath(juce::Rectangle<float> area, bool right);
 
 // The embedded logo picture as a single-channel coverage mask (white = 255, the red
-// background = 0); a null image when the picture cannot be decoded.
+// background = 0); a null image when the picture cannot be decoded. Built on the first
+// call; every call returns the same shared image, which callers only read.
 juce::Image logoMask();
 
 // The pixel width of the scaled logo mask for an area width on a display with the

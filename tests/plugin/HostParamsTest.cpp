@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 namespace {
@@ -215,6 +216,28 @@ TEST(HostParamText, AnyValueGivesAText) {
     for (int index : {1, 2, 3, 6, 7, 8, 10, 11, 13, 15, 25, 26, 27, 30, 33, 102, 105})
         for (int v : {-1000, -25, -1, 0, 1, 999, 100000})
             EXPECT_FALSE(displayText(index, v, {0, 0, 1}).empty()) << index << " " << v;
+}
+
+// Texts of values at the ends of the int range: the differences the texts show
+// (v - 24, 20 - v, ...) are taken without overflow.
+TEST(HostParamText, ExtremeValuesGiveTheirExactTexts) {
+    constexpr int lo = std::numeric_limits<int>::min();
+    constexpr int hi = std::numeric_limits<int>::max();
+    struct Case {
+        int index, value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {10, lo, "-2147483672 dB"},        {10, hi, "+2147483623 dB"},
+        {26, lo, "-2147483698"},           {32, hi, "+2147483597"},
+        {33, lo, "L2147483668"},           {33, hi, "R2147483627"},
+        {30, lo, "T -2147483648 / N 20"},  {30, hi, "T 20 / N -2147483607"},
+        {13, hi, "REP 2147483627"},        {7, lo, "-33.39 ms"},
+        {24, lo, "-33.39 ms"},             {14, lo, "-2147483648"},
+        {16, lo, "-2147483648"},           {16, hi, "2147483647"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(displayText(c.index, c.value, {0, 0, 0}), c.text) << "index " << c.index << " value " << c.value;
 }
 
 TEST(HostParamText, TimesAndFrequencies) {

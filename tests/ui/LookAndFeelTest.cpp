@@ -225,6 +225,88 @@ TEST_F(LookAndFeelTest, MenuItemDrawing) {
     EXPECT_EQ(pixel(sep, 100, 13), p.menuBg);
 }
 
+// The bounding box of the pixels that differ from the background.
+juce::Rectangle<int> inkBounds(const juce::Image& image, juce::Colour background) {
+    juce::Rectangle<int> bounds;
+    bool any = false;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt(x, y) != background) {
+                const juce::Rectangle<int> dot(x, y, 1, 1);
+                bounds = any ? bounds.getUnion(dot) : dot;
+                any = true;
+            }
+    return bounds;
+}
+
+TEST_F(LookAndFeelTest, MenuBackgroundHeaderAndShortcut) {
+    ui::LookAndFeel lf;
+    ui::theme::set(ui::theme::black);
+    const auto& p = ui::theme::palette();
+
+    // The background: menuBg inside a 1-pixel menuLine frame.
+    juce::Image back(juce::Image::RGB, 60, 40, true);
+    {
+        juce::Graphics g(back);
+        lf.drawPopupMenuBackground(g, 60, 40);
+    }
+    for (auto [x, y] : {std::pair{0, 0}, {59, 0}, {0, 39}, {59, 39}, {30, 0}, {0, 20}})
+        EXPECT_EQ(pixel(back, x, y), p.menuLine) << x << "," << y;
+    EXPECT_EQ(pixel(back, 1, 1), p.menuBg);
+    EXPECT_EQ(pixel(back, 30, 20), p.menuBg);
+
+    // A section header: the name in capitals, in menuHeader, inside
+    // (x + 28, y + 4, width - 56, height - 4).
+    auto header = [&](const juce::String& name, int width) {
+        juce::Image image(juce::Image::RGB, 200, 36, true);
+        juce::Graphics g(image);
+        g.fillAll(p.menuBg);
+        lf.drawPopupMenuSectionHeader(g, {0, 0, width, 36}, name);
+        return image;
+    };
+    const auto mixed = header("Tone Pitch", 200);
+    const auto capitals = header("TONE PITCH", 200);
+    EXPECT_EQ(inkBounds(mixed, p.menuBg), inkBounds(capitals, p.menuBg));
+    const auto ink = inkBounds(mixed, p.menuBg);
+    EXPECT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.getX(), 28);
+    EXPECT_GE(ink.getY(), 4);
+    EXPECT_LE(ink.getRight(), 172);
+    // Centred vertically in the box below the 4-pixel top margin.
+    EXPECT_NEAR(ink.getCentreY(), 4 + 32 / 2, 2);
+    // A long name is cut with an ellipsis inside the box.
+    const auto cut = inkBounds(header("A very long section header name that cannot fit", 120),
+                               p.menuBg);
+    EXPECT_GE(cut.getX(), 28);
+    EXPECT_LE(cut.getRight(), 120 - 28 + 1);
+    EXPECT_GT(cut.getRight(), 70);
+    // Its colour is menuHeader: the brightest ink pixel is no brighter than it.
+    float brightest = 0.0f;
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 200; ++x)
+            brightest = std::max(brightest, pixel(mixed, x, y).getBrightness());
+    EXPECT_NEAR(brightest, p.menuHeader.getBrightness(), 0.02f);
+
+    // The shortcut text of a 200-wide item without a submenu is drawn right-justified
+    // in its right-most 80 pixels (120..200), in menuHeader.
+    juce::Image item(juce::Image::RGB, 200, 24, true);
+    {
+        juce::Graphics g(item);
+        g.fillAll(p.menuBg);
+        lf.drawPopupMenuItem(g, {0, 0, 200, 24}, false, true, false, false, false, {}, "Ctrl+Z",
+                             nullptr, nullptr);
+    }
+    const auto shortcut = inkBounds(item, p.menuBg);
+    EXPECT_GE(shortcut.getX(), 120);
+    EXPECT_LE(shortcut.getRight(), 200);
+    EXPECT_GE(shortcut.getRight(), 196);
+    float shortcutBrightest = 0.0f;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 200; ++x)
+            shortcutBrightest = std::max(shortcutBrightest, pixel(item, x, y).getBrightness());
+    EXPECT_NEAR(shortcutBrightest, p.menuHeader.getBrightness(), 0.02f);
+}
+
 TEST_F(LookAndFeelTest, TooltipPlacement) {
     // The editor's content (800 x 600) with a small control, a large area and a
     // control nested in a panel.

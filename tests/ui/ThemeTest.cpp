@@ -219,6 +219,59 @@ TEST_F(ThemeTest, DrawTextSqueezesThenCuts) {
     EXPECT_FALSE(ui::fitText("", 0.0f, font).squeezed);
 }
 
+// drawText draws what fitText decides: the squeezed font, and an ellipsis only then.
+TEST_F(ThemeTest, DrawTextRendersTheFit) {
+    const juce::String text = "SQUEEZE ME PLEASE";
+    const auto font = ui::label(16.0f, false, 0.045f);
+    const float w = ui::fitText(text, 1000.0f, font).textWidth;
+    auto render = [&](auto&& draw) {
+        juce::Image image(juce::Image::RGB, 200, 24, true);
+        juce::Graphics g(image);
+        g.setColour(juce::Colours::white);
+        draw(g);
+        return image;
+    };
+    auto same = [](const juce::Image& a, const juce::Image& b) {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                    return false;
+        return true;
+    };
+    struct Case {
+        const char* what;
+        float boxWidth;
+        float scale;
+        bool ellipsis;
+    };
+    const Case cases[] = {
+        {"0.5 wider: unscaled", w - 0.5f, 1.0f, false},
+        {"10 % wider: whole, squeezed", w / 1.1f, 1.0f / 1.1f, false},
+        {"twice as wide: 80 % and cut", w / 2.0f, 0.8f, true},
+    };
+    for (const auto& c : cases) {
+        const juce::Rectangle<float> box(4.0f, 2.0f, c.boxWidth, 20.0f);
+        const auto drawn = render([&](juce::Graphics& g) {
+            ui::drawText(g, text, box, font, juce::Justification::centredLeft);
+        });
+        const auto expected = render([&](juce::Graphics& g) {
+            g.setFont(font.withHorizontalScale(c.scale));
+            g.drawText(text, box, juce::Justification::centredLeft, c.ellipsis);
+        });
+        EXPECT_TRUE(same(drawn, expected)) << c.what;
+    }
+    // The cut one really ends in an ellipsis: the same font without it draws otherwise.
+    const juce::Rectangle<float> half(4.0f, 2.0f, w / 2.0f, 20.0f);
+    const auto cut = render([&](juce::Graphics& g) {
+        ui::drawText(g, text, half, font, juce::Justification::centredLeft);
+    });
+    const auto uncut = render([&](juce::Graphics& g) {
+        g.setFont(font.withHorizontalScale(0.8f));
+        g.drawText(text, half, juce::Justification::centredLeft, false);
+    });
+    EXPECT_FALSE(same(cut, uncut));
+}
+
 TEST_F(ThemeTest, ChevronGeometry) {
     // A 24 x 12 area: u = 1, grid origin at the centre minus (6, 6).
     const auto right = ui::chevronPath({0.0f, 0.0f, 24.0f, 12.0f}, true);
@@ -274,6 +327,40 @@ TEST_F(ThemeTest, LogoMaskAndScaledWidth) {
     for (const auto& c : cases)
         EXPECT_EQ(ui::logoPixelWidth(c.width, c.scale, 4178), c.expected)
             << c.width << " " << c.scale;
+
+    // The mask is built once and shared, so asking for it while painting costs nothing.
+    EXPECT_EQ(ui::logoMask().getPixelData(), mask.getPixelData());
+}
+
+// The logo is scaled to device pixels: drawn 220 wide on a display of scale 2 it uses
+// a 440-pixel mask, and so gives exactly the pixels of a 440-wide logo at scale 1.
+TEST_F(ThemeTest, LogoFollowsThePhysicalPixelScale) {
+    const float aspect = 896.0f / 4178.0f;
+    auto render = [&](float areaWidth, float scale) {
+        juce::Image image(juce::Image::ARGB, 440, 100, true);
+        juce::Graphics g(image);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        ui::drawLogo(g, {0.0f, 0.0f, areaWidth, areaWidth * aspect});
+        return image;
+    };
+    auto differingPixels = [](const juce::Image& a, const juce::Image& b) {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt(x, y) != b.getPixelAt(x, y);
+        return count;
+    };
+    const auto direct = render(440.0f, 1.0f);
+    const auto scaled = render(220.0f, 2.0f);
+    EXPECT_EQ(differingPixels(direct, scaled), 0);
+    // A 220-pixel mask blown up twice would look different.
+    const auto blownUp = [&] {
+        juce::Image image(juce::Image::ARGB, 440, 100, true);
+        juce::Graphics g(image);
+        g.drawImageTransformed(render(220.0f, 1.0f), juce::AffineTransform::scale(2.0f));
+        return image;
+    }();
+    EXPECT_GT(differingPixels(direct, blownUp), 100);
 }
 
 }  // namespace
