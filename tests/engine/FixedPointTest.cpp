@@ -57,3 +57,12 @@ TEST(FixedPoint, Reduce16MatchesThePlainRoundingRule) {
         ASSERT_EQ(reduce16(edge), plain(edge)) << edge;
     }
 }
+
+TEST(FixedPoint, Sat40AtAndAroundItsBounds) {
+    const int64_t max = kSat40Max, min = kSat40Min;
+    const int64_t cases[][2] = {
+        {0, 0}, {max, max}, {max + 1, max}, {max - 1, max - 1}, {min, min}, {min - 1, min}, {min + 1, min + 1},
+        {INT64_MAX, max}, {INT64_MIN, min}, {int64_t{1} << 40, max}, {-(int64_t{1} << 40), min}, {-1, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sat40(c[0]), c[1]) << c[0];
+}
