@@ -32,12 +32,13 @@ void ChannelEq::set(int freq, int gain) {
 }
 
 int64_t ChannelEq::process(int64_t x) {
-    using fx::sat40;
-    using fx::wmul;
-    const int64_t lowNew = sat40(low + sat40(2 * wmul(band, f)));
-    const int64_t hp = sat40(x - sat40(lowNew + sat40(2 * wmul(band, r))));
-    const int64_t bandNew = sat40(band + sat40(2 * wmul(hp, f)));
-    const int64_t out = sat40(wmul(sat40(band + bandNew), bandGain) + wmul(x, directGain));
+    // x, low and band are 32-bit words and every coefficient is Q15 (the tables
+    // hold 133..32635 for f and r, -3856..15300 and 2068..8231 for the gains), so
+    // no sum below leaves 2^35 and none of the 40-bit saturations can act.
+    const int64_t lowNew = low + 2 * fx::wmulQ15(band, f);
+    const int64_t hp = x - (lowNew + 2 * fx::wmulQ15(band, r));
+    const int64_t bandNew = band + 2 * fx::wmulQ15(hp, f);
+    const int64_t out = fx::wmulQ15(band + bandNew, bandGain) + fx::wmulQ15(x, directGain);
     low = fx::word(lowNew);
     band = fx::word(bandNew);
     return fx::word(out);

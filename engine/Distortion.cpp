@@ -29,13 +29,14 @@ int64_t Distortion::process(int64_t x) {
     const Tables& t = *Tables::get();
     switch (type) {
         case 0: {
-            const int64_t p = fx::wmul(x, driveGain);
+            // Both factors are Q15 words of the drive tables (0..32767).
+            const int64_t p = fx::wmulQ15(x, driveGain);
             const int i = (fx::sat16(p >> 12) >> 8) + 128;
             const int64_t frac = static_cast<int64_t>((static_cast<uint32_t>(p) >> 4) & 0xFFFFu);
             const int64_t a = t.W[Tables::kWaveshaper + i];
             const int64_t b = t.W[Tables::kWaveshaper + i + 1];
             const int64_t v = a * 65536 + (b - a) * frac;
-            return fx::wmul(v, driveLevel);
+            return fx::wmulQ15(v, driveLevel);
         }
         case 1: {
             const uint16_t old = holdPhase;

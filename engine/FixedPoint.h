@@ -52,6 +52,13 @@ constexpr int64_t wmul(int64_t x, int32_t g) {
     return sat40(fracPart + h * g * 2);
 }
 
+// wmul for a Q15 factor, |g| <= 32768: the sum stays below 2^31 + 2^16 in magnitude
+// whatever x is, so the 40-bit saturation cannot act and is left out. Same result.
+constexpr int64_t wmulQ15(int64_t x, int32_t g) {
+    const int64_t fracPart = ((x & 0xFFFF) * g) >> 15;
+    return fracPart + static_cast<int64_t>(sat16(x >> 16)) * g * 2;
+}
+
 // The 16.16 word of a 40-bit value: saturated upper half, raw lower half.
 constexpr int32_t word(int64_t v) {
     const uint32_t upper = static_cast<uint32_t>(sat16(v >> 16)) << 16;

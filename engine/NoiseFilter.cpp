@@ -145,20 +145,24 @@ void NoiseChannel::updateCoefs() {
 }
 
 void NoiseChannel::step(FilterSection& sec, int in) {
+    // No sum here can leave 40 bits, so the 40-bit saturations are left out: in,
+    // F, G and every section field are 16-bit values (round16, mul and sat16 make
+    // them), inputGain is below 2^16 and pre1, pre2 are 0 or -32768. Each term is
+    // then below 2^32 in magnitude and the longest sum, six terms, below 2^35.
     const int64_t twoF = 2 * static_cast<int64_t>(F);
     int64_t acc = static_cast<int64_t>(in) * inputGain * 2;
-    int64_t l = sat40(static_cast<int64_t>(sec.low) * 65536 + twoF * sec.band);
-    const int32_t lowNew = round16(sat40(l + twoF * sec.band));
+    const int64_t l = static_cast<int64_t>(sec.low) * 65536 + twoF * sec.band;
+    const int32_t lowNew = round16(l + twoF * sec.band);
     const int32_t in1New = round16(acc);
-    acc = sat40(acc - 2 * static_cast<int64_t>(pre1) * sec.in1);
+    acc -= 2 * static_cast<int64_t>(pre1) * sec.in1;
     const int32_t in2New = round16(acc);
-    acc = sat40(acc - 2 * static_cast<int64_t>(pre2) * sec.in2);
-    acc = sat40(acc - 2 * static_cast<int64_t>(G) * sec.band);
-    acc = sat40(acc - 2 * static_cast<int64_t>(G) * sec.band);
-    acc = sat40(acc - static_cast<int64_t>(lowNew) * 65536);
+    acc -= 2 * static_cast<int64_t>(pre2) * sec.in2;
+    acc -= 2 * static_cast<int64_t>(G) * sec.band;
+    acc -= 2 * static_cast<int64_t>(G) * sec.band;
+    acc -= static_cast<int64_t>(lowNew) * 65536;
     const int32_t highNew = round16(acc);
-    int64_t b = sat40(static_cast<int64_t>(sec.band) * 65536 + twoF * highNew);
-    const int32_t bandNew = round16(sat40(b + twoF * highNew));
+    const int64_t b = static_cast<int64_t>(sec.band) * 65536 + twoF * highNew;
+    const int32_t bandNew = round16(b + twoF * highNew);
     sec.low = lowNew;
     sec.in1 = in1New;
     sec.in2 = in2New;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -219,6 +220,59 @@ TEST_F(ThemeTest, DrawTextSqueezesThenCuts) {
     EXPECT_FALSE(ui::fitText("", 0.0f, font).squeezed);
 }
 
+// drawText draws what fitText decides: the squeezed font, and an ellipsis only then.
+TEST_F(ThemeTest, DrawTextRendersTheFit) {
+    const juce::String text = "SQUEEZE ME PLEASE";
+    const auto font = ui::label(16.0f, false, 0.045f);
+    const float w = ui::fitText(text, 1000.0f, font).textWidth;
+    auto render = [&](auto&& draw) {
+        juce::Image image(juce::Image::RGB, 200, 24, true);
+        juce::Graphics g(image);
+        g.setColour(juce::Colours::white);
+        draw(g);
+        return image;
+    };
+    auto same = [](const juce::Image& a, const juce::Image& b) {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                    return false;
+        return true;
+    };
+    struct Case {
+        const char* what;
+        float boxWidth;
+        float scale;
+        bool ellipsis;
+    };
+    const Case cases[] = {
+        {"0.5 wider: unscaled", w - 0.5f, 1.0f, false},
+        {"10 % wider: whole, squeezed", w / 1.1f, 1.0f / 1.1f, false},
+        {"twice as wide: 80 % and cut", w / 2.0f, 0.8f, true},
+    };
+    for (const auto& c : cases) {
+        const juce::Rectangle<float> box(4.0f, 2.0f, c.boxWidth, 20.0f);
+        const auto drawn = render([&](juce::Graphics& g) {
+            ui::drawText(g, text, box, font, juce::Justification::centredLeft);
+        });
+        const auto expected = render([&](juce::Graphics& g) {
+            g.setFont(font.withHorizontalScale(c.scale));
+            g.drawText(text, box, juce::Justification::centredLeft, c.ellipsis);
+        });
+        EXPECT_TRUE(same(drawn, expected)) << c.what;
+    }
+    // The cut one really ends in an ellipsis: the same font without it draws otherwise.
+    const juce::Rectangle<float> half(4.0f, 2.0f, w / 2.0f, 20.0f);
+    const auto cut = render([&](juce::Graphics& g) {
+        ui::drawText(g, text, half, font, juce::Justification::centredLeft);
+    });
+    const auto uncut = render([&](juce::Graphics& g) {
+        g.setFont(font.withHorizontalScale(0.8f));
+        g.drawText(text, half, juce::Justification::centredLeft, false);
+    });
+    EXPECT_FALSE(same(cut, uncut));
+}
+
 TEST_F(ThemeTest, ChevronGeometry) {
     // A 24 x 12 area: u = 1, grid origin at the centre minus (6, 6).
     const auto right = ui::chevronPath({0.0f, 0.0f, 24.0f, 12.0f}, true);
@@ -235,6 +289,18 @@ TEST_F(ThemeTest, ChevronGeometry) {
     EXPECT_GT(image.getPixelAt(14, 6).getAlpha(), 100);
     EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0);
     EXPECT_EQ(image.getPixelAt(23, 11).getAlpha(), 0);
+
+    // The stroke is 1.8 grid units thick: in a 120 x 120 area (u = 10) the 45-degree
+    // upper arm, 18 pixels thick, crosses a row over 18 x sqrt(2), about 25.5 pixels.
+    juce::Image big(juce::Image::ARGB, 120, 120, true);
+    {
+        juce::Graphics g(big);
+        ui::drawChevron(g, {0.0f, 0.0f, 120.0f, 120.0f}, true, juce::Colours::white);
+    }
+    float covered = 0.0f;
+    for (int x = 0; x < 120; ++x)
+        covered += big.getPixelAt(x, 35).getFloatAlpha();
+    EXPECT_NEAR(covered, 18.0f * std::sqrt(2.0f), 1.0f);
 
     // A 120 x 36 area scales the grid by 3.
     EXPECT_EQ(ui::chevronPath({0.0f, 0.0f, 120.0f, 36.0f}, true).getBounds(),
