@@ -409,6 +409,30 @@ TEST_F(LookAndFeelTest, TooltipAndResizerDrawing) {
     // The three diagonals end on the bottom and right edges; the top-left corner is clear.
     EXPECT_EQ(pixel(corner, 0, 0), juce::Colours::black);
     EXPECT_GT(pixel(corner, 16, 16).getBrightness(), 0.3f);  // on x + y = 33
+
+    // Away from the mouse the lines are inkDim at half alpha; under it, ink in full.
+    auto strongest = [&](bool over, bool dragging) {
+        juce::Image image(juce::Image::ARGB, 40, 40, true);
+        {
+            juce::Graphics g(image);
+            lf.drawCornerResizer(g, 40, 40, over, dragging);
+        }
+        juce::Colour best = juce::Colours::transparentBlack;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                if (image.getPixelAt(x, y).getAlpha() > best.getAlpha())
+                    best = image.getPixelAt(x, y);
+        return best;
+    };
+    const auto idle = strongest(false, false);
+    EXPECT_LE(idle.getAlpha(), 0x80);
+    EXPECT_GT(idle.getAlpha(), 0x30);
+    EXPECT_NEAR(idle.getBrightness(), p.inkDim.getBrightness(), 0.03f);
+    for (auto [over, dragging] : {std::pair{true, false}, {false, true}, {true, true}}) {
+        const auto lit = strongest(over, dragging);
+        EXPECT_GT(lit.getAlpha(), idle.getAlpha() + 0x20);
+        EXPECT_NEAR(lit.getBrightness(), p.ink.getBrightness(), 0.03f);
+    }
 }
 
 }  // namespace

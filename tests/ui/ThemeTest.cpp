@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -288,6 +289,18 @@ TEST_F(ThemeTest, ChevronGeometry) {
     EXPECT_GT(image.getPixelAt(14, 6).getAlpha(), 100);
     EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0);
     EXPECT_EQ(image.getPixelAt(23, 11).getAlpha(), 0);
+
+    // The stroke is 1.8 grid units thick: in a 120 x 120 area (u = 10) the 45-degree
+    // upper arm, 18 pixels thick, crosses a row over 18 x sqrt(2), about 25.5 pixels.
+    juce::Image big(juce::Image::ARGB, 120, 120, true);
+    {
+        juce::Graphics g(big);
+        ui::drawChevron(g, {0.0f, 0.0f, 120.0f, 120.0f}, true, juce::Colours::white);
+    }
+    float covered = 0.0f;
+    for (int x = 0; x < 120; ++x)
+        covered += big.getPixelAt(x, 35).getFloatAlpha();
+    EXPECT_NEAR(covered, 18.0f * std::sqrt(2.0f), 1.0f);
 
     // A 120 x 36 area scales the grid by 3.
     EXPECT_EQ(ui::chevronPath({0.0f, 0.0f, 120.0f, 36.0f}, true).getBounds(),
