@@ -159,16 +159,6 @@ int32_t decayFactor(int u) {
     return fx::wrapAdd(lower, (((u & 31) * 2048) * diff) >> 16);
 }
 
-Env32 decayExp(Env32 env, int32_t rate) {
-    const uint32_t e = static_cast<uint32_t>(env);
-    return static_cast<Env32>(e - (e >> 16) * (static_cast<uint32_t>(rate) & 0xFFFFu));
-}
-
-Env32 decayLin(Env32 env, int32_t step) {
-    const int32_t r = fx::wrapSub(env, step);
-    return r < 0 ? (r & 0xFFFF) : r;
-}
-
 Env32 upperDouble(Env32 x) {
     const uint32_t h = static_cast<uint32_t>(x) >> 16;
     return static_cast<Env32>(((h << 17) & 0xFFFF0000u) | (static_cast<uint32_t>(x) & 0xFFFFu));

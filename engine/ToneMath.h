@@ -8,6 +8,8 @@
 // they are reduced further. All of these run at a hit or in a tick group, except
 // interpSine, which the models call every frame.
 
+#include "engine/FixedPoint.h"
+
 #include <cstdint>
 
 namespace tavo::tm {
@@ -76,10 +78,17 @@ int interpSine(uint16_t phase);
 int32_t decayFactor(int u);
 
 // env - (env >> 16, unsigned) x (rate & 0xFFFF), in wrapping 32-bit arithmetic.
-Env32 decayExp(Env32 env, int32_t rate);
+// Inline: the bank models call it for every partial every few frames.
+inline Env32 decayExp(Env32 env, int32_t rate) {
+    const uint32_t e = static_cast<uint32_t>(env);
+    return static_cast<Env32>(e - (e >> 16) * (static_cast<uint32_t>(rate) & 0xFFFFu));
+}
 
 // env - step; a negative result keeps only its lower 16 bits (the level stops at 0).
-Env32 decayLin(Env32 env, int32_t step);
+inline Env32 decayLin(Env32 env, int32_t step) {
+    const int32_t r = fx::wrapSub(env, step);
+    return r < 0 ? (r & 0xFFFF) : r;
+}
 
 // The F256 renormalisation doublings.
 // Upper doubling: hi doubled (wrapping), lo kept.
