@@ -144,13 +144,6 @@ int pfscale(int a, int g, int e) {
     return round16(x);
 }
 
-int interpSine(uint16_t phase) {
-    const Tables& tb = *Tables::get();
-    const int i = phase >> 5;
-    const int32_t diff = asInt16(int64_t{tb.s[i + 1]} - tb.s[i]);
-    return tb.s[i] + ((((phase & 31) * 2048) * diff) >> 16);
-}
-
 int32_t decayFactor(int u) {
     const int32_t* W = Tables::get()->W;
     const int i = u >> 5;

@@ -9,6 +9,7 @@
 // interpSine, which the models call every frame.
 
 #include "engine/FixedPoint.h"
+#include "engine/Tables.h"
 
 #include <cstdint>
 
@@ -69,7 +70,13 @@ int pfscale(int a, int g, int e);
 
 // The linearly interpolated sine of a 16-bit phase (Q15), in 32-bit arithmetic:
 // s[i] + (((phase & 31) x 2048 x (s[i + 1] - s[i])) >> 16) with i = phase >> 5.
-int interpSine(uint16_t phase);
+// Inline: the models call it every frame.
+inline int interpSine(uint16_t phase) {
+    const Tables& tb = *Tables::get();
+    const int i = phase >> 5;
+    const int32_t diff = static_cast<int16_t>(static_cast<uint16_t>((int64_t{tb.s[i + 1]} - tb.s[i]) & 0xFFFF));
+    return tb.s[i] + ((((phase & 31) * 2048) * diff) >> 16);
+}
 
 // The exponential decay factor of a decay time u (0..32767): the reciprocal table
 // interpolated at u, W[1992 + (u >> 5)] + (((u & 31) x 2048 x dW) >> 16) with dW the
