@@ -17,12 +17,17 @@ namespace tavo::fx {
 inline constexpr int64_t kSat40Min = -(int64_t{1} << 39);
 inline constexpr int64_t kSat40Max = (int64_t{1} << 39) - 1;
 
+// One unsigned compare tells whether v is within -32768..32767 (the usual case).
 constexpr int32_t sat16(int64_t v) {
-    return v < -32768 ? -32768 : (v > 32767 ? 32767 : static_cast<int32_t>(v));
+    if (static_cast<uint64_t>(v) + 32768u <= 65535u) [[likely]] return static_cast<int32_t>(v);
+    return v < 0 ? -32768 : 32767;
 }
 
+// v fits 40 bits exactly when bits 39..63 all equal its sign, that is when v >> 39
+// is 0 or -1: one shift and one well-predicted test in the usual case.
 constexpr int64_t sat40(int64_t v) {
-    return v < kSat40Min ? kSat40Min : (v > kSat40Max ? kSat40Max : v);
+    if (static_cast<uint64_t>((v >> 39) + 1) <= 1u) [[likely]] return v;
+    return v < 0 ? kSat40Min : kSat40Max;
 }
 
 // Reduce by 16 bits with round half to even (no saturation); |p| below 2^62. Branch-free: adding

@@ -119,10 +119,6 @@ void filterPair(int32_t* hOut, int32_t* gOut, int n, double base, double scale, 
 
 }  // namespace
 
-const Tables* Tables::get() {
-    static const Tables tables;
-    return &tables;
-}
 
 Tables::Tables() {
     std::memset(s, 0, sizeof(s));

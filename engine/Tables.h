@@ -60,4 +60,10 @@ int32_t envPeakFactor(int a);
 // Velocity curve lookup: curve 0 is v * 256; curves 1..5 interpolate their 33 points.
 int32_t velocityCurve(int curve, int velocity);
 
+// Inline so that the per-frame users pay only the initialisation guard, not a call.
+inline const Tables* Tables::get() {
+    static const Tables tables;
+    return &tables;
+}
+
 }  // namespace tavo

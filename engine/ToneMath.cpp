@@ -144,29 +144,12 @@ int pfscale(int a, int g, int e) {
     return round16(x);
 }
 
-int interpSine(uint16_t phase) {
-    const Tables& tb = *Tables::get();
-    const int i = phase >> 5;
-    const int32_t diff = asInt16(int64_t{tb.s[i + 1]} - tb.s[i]);
-    return tb.s[i] + ((((phase & 31) * 2048) * diff) >> 16);
-}
-
 int32_t decayFactor(int u) {
     const int32_t* W = Tables::get()->W;
     const int i = u >> 5;
     const int32_t lower = W[Tables::kReciprocal + i];
     const int32_t diff = asInt16(int64_t{W[Tables::kReciprocal + 1 + i]} - lower);
     return fx::wrapAdd(lower, (((u & 31) * 2048) * diff) >> 16);
-}
-
-Env32 decayExp(Env32 env, int32_t rate) {
-    const uint32_t e = static_cast<uint32_t>(env);
-    return static_cast<Env32>(e - (e >> 16) * (static_cast<uint32_t>(rate) & 0xFFFFu));
-}
-
-Env32 decayLin(Env32 env, int32_t step) {
-    const int32_t r = fx::wrapSub(env, step);
-    return r < 0 ? (r & 0xFFFF) : r;
 }
 
 Env32 upperDouble(Env32 x) {

@@ -8,6 +8,9 @@
 // they are reduced further. All of these run at a hit or in a tick group, except
 // interpSine, which the models call every frame.
 
+#include "engine/FixedPoint.h"
+#include "engine/Tables.h"
+
 #include <cstdint>
 
 namespace tavo::tm {
@@ -67,7 +70,13 @@ int pfscale(int a, int g, int e);
 
 // The linearly interpolated sine of a 16-bit phase (Q15), in 32-bit arithmetic:
 // s[i] + (((phase & 31) x 2048 x (s[i + 1] - s[i])) >> 16) with i = phase >> 5.
-int interpSine(uint16_t phase);
+// Inline: the models call it every frame.
+inline int interpSine(uint16_t phase) {
+    const Tables& tb = *Tables::get();
+    const int i = phase >> 5;
+    const int32_t diff = static_cast<int16_t>(static_cast<uint16_t>((int64_t{tb.s[i + 1]} - tb.s[i]) & 0xFFFF));
+    return tb.s[i] + ((((phase & 31) * 2048) * diff) >> 16);
+}
 
 // The exponential decay factor of a decay time u (0..32767): the reciprocal table
 // interpolated at u, W[1992 + (u >> 5)] + (((u & 31) x 2048 x dW) >> 16) with dW the
@@ -76,10 +85,17 @@ int interpSine(uint16_t phase);
 int32_t decayFactor(int u);
 
 // env - (env >> 16, unsigned) x (rate & 0xFFFF), in wrapping 32-bit arithmetic.
-Env32 decayExp(Env32 env, int32_t rate);
+// Inline: the bank models call it for every partial every few frames.
+inline Env32 decayExp(Env32 env, int32_t rate) {
+    const uint32_t e = static_cast<uint32_t>(env);
+    return static_cast<Env32>(e - (e >> 16) * (static_cast<uint32_t>(rate) & 0xFFFFu));
+}
 
 // env - step; a negative result keeps only its lower 16 bits (the level stops at 0).
-Env32 decayLin(Env32 env, int32_t step);
+inline Env32 decayLin(Env32 env, int32_t step) {
+    const int32_t r = fx::wrapSub(env, step);
+    return r < 0 ? (r & 0xFFFF) : r;
+}
 
 // The F256 renormalisation doublings.
 // Upper doubling: hi doubled (wrapping), lo kept.

@@ -111,10 +111,6 @@ double pitchFactor(int n) { return std::pow(2.0, (0.5 * n - 69.0) / 12.0); }
 
 }  // namespace
 
-const ToneTables* ToneTables::get() {
-    static const ToneTables tables;
-    return &tables;
-}
 
 ToneTables::ToneTables() {
     std::memset(V, 0, sizeof(V));

@@ -94,4 +94,10 @@ const RingSteps& ringSteps(int code);
 // kCymbal row: row 1 for code 22, row 0 otherwise.
 const CymbalSteps& cymbalSteps(int code);
 
+// Inline so that the per-frame users pay only the initialisation guard, not a call.
+inline const ToneTables* ToneTables::get() {
+    static const ToneTables tables;
+    return &tables;
+}
+
 }  // namespace tavo

@@ -57,3 +57,17 @@ TEST(FixedPoint, Reduce16MatchesThePlainRoundingRule) {
         ASSERT_EQ(reduce16(edge), plain(edge)) << edge;
     }
 }
+
+TEST(FixedPoint, SaturationAtAndAroundTheBounds) {
+    const int64_t max = kSat40Max, min = kSat40Min;
+    const int64_t cases[][2] = {
+        {0, 0}, {max, max}, {max + 1, max}, {max - 1, max - 1}, {min, min}, {min - 1, min}, {min + 1, min + 1},
+        {INT64_MAX, max}, {INT64_MIN, min}, {int64_t{1} << 40, max}, {-(int64_t{1} << 40), min}, {-1, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(sat40(c[0]), c[1]) << c[0];
+    const int64_t cases16[][2] = {
+        {32767, 32767}, {32768, 32767}, {-32768, -32768}, {-32769, -32768}, {0, 0}, {-1, -1},
+        {INT64_MAX, 32767}, {INT64_MIN, -32768}, {int64_t{1} << 40, 32767}, {65535, 32767}, {-65536, -32768},
+    };
+    for (const auto& c : cases16) EXPECT_EQ(sat16(c[0]), c[1]) << c[0];
+}

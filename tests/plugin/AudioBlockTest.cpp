@@ -122,6 +122,45 @@ TEST_F(AudioBlock, WaveSwitchesWaitForTheEndOfABulkChange) {
     EXPECT_FALSE(p.waveSwitchPending);
 }
 
+// After a start the wave-switch flag is cleared only by a block that gave the
+// values to the engine, however bulk changes on another thread interleave with
+// the blocks: one that began odd and saw the counter even again by the time of
+// the wave switches, or saw it move during its copy, applied nothing.
+TEST(AudioBlockRace, WaveSwitchFlagOutlivesBlocksThatApplyNothing) {
+    for (int round = 0; round < 12; ++round) {
+        PluginProcessor p;
+        prepare(p);
+        std::atomic<bool> stop{false};
+        std::thread bulk([&] {
+            while (!stop.load()) {
+                p.sequence.fetch_add(1);
+                for (int i = 0; i < 200 && !stop.load(); ++i) {
+                }
+                p.sequence.fetch_add(1);
+                for (int i = 0; i < 200 && !stop.load(); ++i) {
+                }
+            }
+        });
+        while (p.sequence.load() < 4) {
+        }
+        int blocks = 0;
+        while (p.waveSwitchPending && blocks < 200) {
+            runBlock(p, 16);
+            ++blocks;
+        }
+        stop = true;
+        bulk.join();
+        // Every applied value is -1 until a block applies; master_level's row is 0.
+        if (!p.waveSwitchPending) {
+            EXPECT_NE(p.appliedValues[0], -1) << "round " << round << ", after " << blocks << " blocks";
+        }
+        // Without a bulk change the next block applies and completes the switches.
+        runBlock(p, 16);
+        EXPECT_FALSE(p.waveSwitchPending);
+        EXPECT_NE(p.appliedValues[0], -1);
+    }
+}
+
 TEST_F(AudioBlock, HostTempo) {
     struct Case {
         const char* what;

@@ -6,6 +6,9 @@
 
 #include <limits>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,16 +51,64 @@ TEST(HostParamDefs, RowsAsListed) {
         bool choice;
     };
     const Case cases[] = {
+        {0, 25, 9, "tone_pitch", "Tone Pitch", "PITCH", 255, 120, false},
+        {1, 26, 10, "tone_bend", "Tone Bend", "BEND", 100, 50, false},
+        {2, 23, 6, "tone_decay", "Tone Decay", "DECAY", 50, 25, false},
+        {3, 30, 20, "mix", "Mix", "MIX", 40, 20, false},
         {4, 1, 31, "noise_filter_freq", "Noise Filter Freq", "FREQ", 50, 25, false},
+        {5, 6, 36, "noise_decay", "Noise Decay", "DECAY", 50, 25, false},
+        {6, 28, 50, "click_level", "Click Level", "LEVEL", 50, 0, false},
+        {7, 8, 60, "dist_amount", "Dist Amount", "AMOUNT", 50, 0, false},
         {8, 16, 0, "tone_wave", "Tone Wave", "WAVE", 39, 26, true},
+        {9, 17, 1, "tone_spectra", "Tone Spectra", "SPECTRA", 99, 50, false},
+        {10, 19, 2, "tone_timbre", "Tone Timbre", "TIMBRE", 50, 0, false},
         {11, 18, 3, "tone_timb_env", "Tone Timbre Env", "TIMBRE ENV", 50, 25, false},
+        {12, 20, 4, "tone_timb_dec", "Tone Timbre Decay", "TIMBRE DECAY", 50, 25, false},
+        {13, 21, 5, "tone_punch", "Tone Punch", "PUNCH", 5, 0, true},
+        {14, 22, 7, "tone_decay_type", "Tone Decay Type", "DECAY TYPE", 1, 0, true},
+        {15, 24, 8, "tone_dec_lo", "Tone Dec Lo", "DEC LO", 51, 0, false},
+        {16, 27, 11, "tone_bend_time", "Tone Bend Time", "BEND TIME", 50, 25, false},
+        {17, 0, 30, "noise_filter_type", "Noise Filter Type", "FILTER", 6, 0, true},
+        {18, 2, 32, "noise_filter_res", "Noise Filter Res", "RES", 20, 0, false},
+        {19, 32, 33, "noise_filter_env", "Noise Filter Env", "FILTER ENV", 100, 50, false},
         {20, 4, 34, "noise_atk_mode", "Noise Env Mode", "MODE", 12, 0, true},
+        {21, 3, 35, "noise_attack", "Noise Attack", "ATTACK", 50, 0, false},
+        {22, 5, 37, "noise_decay_type", "Noise Decay Type", "DECAY TYPE", 2, 0, true},
+        {23, 7, 38, "noise_dec_lo", "Noise Dec Lo", "DEC LO", 51, 0, false},
+        {24, 29, 51, "click_type", "Click Type", "TYPE", 35, 0, true},
+        {25, 9, 61, "dist_type", "Dist Type", "TYPE", 2, 0, true},
+        {26, 11, 70, "eq_freq", "EQ Freq", "FREQ", 50, 25, false},
         {27, 10, 71, "eq_gain", "EQ Gain", "GAIN", 48, 24, false},
+        {28, 13, 80, "echo_feedback", "Echo Feedback", "FEEDBACK", 29, 0, false},
+        {29, 14, 81, "echo_amount", "Echo Amount", "AMOUNT", 20, 0, false},
+        {30, 15, 90, "level", "Level", "LEVEL", 50, 50, false},
+        {31, 33, 91, "pan", "Pan", "PAN", 40, 20, false},
         {32, 31, 92, "mute_group", "Mute Group", "MUTE GROUP", 1, 0, true},
         {33, 100, 93, "mute", "Mute", "MUTE", 1, 0, true},
         {34, 101, 94, "solo", "Solo", "SOLO", 1, 0, true},
     };
+    const Case globals[] = {
+        {0, 102, 1, "master_level", "Master Level", "MASTER", 127, 127, false},
+        {1, 103, 2, "noise_independent", "Independent Noise", "INDEPENDENT NOISE", 1, 0, true},
+        {2, 104, 3, "echo_sync", "Echo Sync", "SYNC", 1, 1, true},
+        {3, 105, 4, "echo_tempo", "Echo Tempo", "TEMPO", 570, 90, false},
+        {4, 106, 5, "echo_division", "Echo Division", "DIVISION", 10, 2, true},
+    };
     const auto defs = tavo::host::channelParams();
+    const auto globalDefs = tavo::host::globalParams();
+    ASSERT_EQ(defs.size(), std::size(cases));
+    ASSERT_EQ(globalDefs.size(), std::size(globals));
+    for (const auto& c : globals) {
+        const auto& d = globalDefs[c.row];
+        EXPECT_EQ(d.index, c.index) << c.id;
+        EXPECT_EQ(d.code, c.code) << c.id;
+        EXPECT_EQ(d.id, c.id);
+        EXPECT_EQ(d.name, c.name) << c.id;
+        EXPECT_EQ(d.shortName, c.shortName) << c.id;
+        EXPECT_EQ(d.max, c.max) << c.id;
+        EXPECT_EQ(d.def, c.def) << c.id;
+        EXPECT_EQ(d.choice, c.choice) << c.id;
+    }
     for (const auto& c : cases) {
         const auto& d = defs[c.row];
         EXPECT_EQ(d.index, c.index) << c.id;
@@ -109,6 +160,39 @@ TEST(HostParamLists, SizesAndEnds) {
     EXPECT_EQ(listNames(106)[2], "1/4");
     EXPECT_EQ(listNames(0).back(), "HPHC");
     EXPECT_EQ(listNames(101), listNames(31));
+}
+
+// Every choice list in full, by the index of its parameter(s).
+TEST(HostParamLists, EveryListInFull) {
+    using tavo::host::listNames;
+    const std::vector<std::pair<int, std::vector<std::string>>> lists = {
+        {0, {"LP12", "LP24", "BP6", "BP12", "HP12", "HP24", "HPHC"}},
+        {4, {"AD", "LFO1", "LFO2", "LFO3", "CLP1", "CLP2", "CLP3", "CLP4", "CLP5", "CLP6", "CLP7",
+             "CLP8", "CLP9"}},
+        {5, {"EXP", "LIN", "GATE"}},
+        {9, {"DRIVE", "S&H", "RING"}},
+        {16, {"A1 Sine", "A2 Triangle", "A3 Saw", "A4 Square", "A5 HP square", "A6 Pulse", "r1 Ring 1",
+             "r2 Ring 2", "t1 T-bridge", "F1 FM 1", "F2 FM 2", "F3 FM 3", "F4 FM 4", "F5 FM 5", "F6 FM 6",
+             "H1 Harmonic 1", "H2 Harmonic 2", "H3 Harmonic 3", "H4 Harmonic 4", "H5 Harmonic 5",
+             "H6 Harmonic 6", "H7 Harmonic 7", "P1 Tuned perc 1", "P2 Tuned perc 2", "P3 Tuned perc 3",
+             "P4 Tuned perc 4", "d1 Drum head 1", "d2 Drum head 2", "d3 Drum head 3", "d4 Drum head 4",
+             "d5 Drum head 5", "d6 Drum head 6", "d7 Drum head 7", "d8 Drum head 8", "d9 Drum head 9",
+             "C1 Cymbal 1", "C2 Cymbal 2", "C3 Cymbal 3 (FM)", "d10 Drum head 10", "d11 Drum head 11"}},
+        {21, {"OFF", "L1", "L2", "L3", "UP", "DOWN"}},
+        {22, {"EXP", "LIN"}},
+        {29, {"N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9", "P1", "P2", "P3", "P4", "P5",
+             "P6", "P7", "P8", "P9", "PH1", "PH2", "PH3", "PH4", "PH5", "PH6", "PH7", "PH8", "PH9",
+             "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"}},
+    };
+    for (const auto& [index, texts] : lists) EXPECT_EQ(listNames(index), texts) << "index " << index;
+    const std::vector<std::string> offOn{"OFF", "ON"};
+    for (int index : {31, 100, 101, 103, 104}) EXPECT_EQ(listNames(index), offOn) << "index " << index;
+    const std::vector<std::string> division{"1/2", "1/4 D", "1/4", "1/4 T", "1/8 D", "1/8",
+                                            "1/8 T", "1/16 D", "1/16", "1/16 T", "1/32"};
+    EXPECT_EQ(listNames(106), division);
+    for (int index : {1, 2, 3, 6, 7, 8, 10, 11, 12, 13, 14, 15, 17, 18, 19, 20, 23, 24, 25, 26, 27,
+                      28, 30, 32, 33, 34, 99, 102, 105})
+        EXPECT_TRUE(listNames(index).empty()) << "index " << index;
 }
 
 struct TextCase {
