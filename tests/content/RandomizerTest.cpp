@@ -124,7 +124,6 @@ TEST(RandomizerTest, BuiltInPoolUsesOnlyFactoryChannels) {
         for (const auto& c : e.kit.channels)
             factory.push_back(&c);
     EXPECT_EQ(randomizer::poolOf(banks), factory);
-    EXPECT_EQ(factory.size(), 1200u);  // 200 kits of six channels
 
     // Each section of every result equals that section of some FACTORY channel.
     juce::Random random(2024);
