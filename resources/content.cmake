@@ -6,7 +6,7 @@
 #   technoelectro_json   kit bank "TECHNO/ELECTRO"
 #   channels_json        channel presets
 #   sounds_json          sound library
-# The documents are written by tools/content/make_content.py.
+# The documents are written by tools/content/make_starter_content.py.
 juce_add_binary_data(tavo_content_data
     HEADER_NAME BinaryData.h
     NAMESPACE BinaryData

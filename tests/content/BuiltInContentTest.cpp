@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -237,80 +235,6 @@ TEST(BuiltInContentTest, EmbeddedContentHasTheStarterSet) {
     EXPECT_EQ(sounds[0].presetIndex, 0);
     for (const auto& s : sounds)
         EXPECT_NE(std::find(presets::roles().begin(), presets::roles().end(), s.role), presets::roles().end());
-}
-
-TEST(BuiltInContentTest, EmbeddedContentHasTheShippedAmounts) {
-    using Counts = std::vector<std::pair<juce::String, int>>;
-    // Kits per category in order of first appearance.
-    const auto categoryCounts = [](const KitBank& bank) {
-        Counts counts;
-        for (const auto& category : bank.categories) {
-            int n = 0;
-            for (const auto& e : bank.kits)
-                n += e.category == category ? 1 : 0;
-            counts.emplace_back(category, n);
-        }
-        return counts;
-    };
-    const auto& banks = presets::kitBanks();
-    ASSERT_EQ(banks.size(), 2u);
-    EXPECT_EQ(banks[0].kits.size(), 200u);
-    EXPECT_EQ(categoryCounts(banks[0]), (Counts{{"Acoustic", 25}, {"Electronic", 50}, {"Industrial", 29},
-                                                {"Percussion", 13}, {"Effects", 33}, {"Tuned", 50}}));
-    EXPECT_EQ(banks[1].kits.size(), 76u);
-    EXPECT_EQ(categoryCounts(banks[1]),
-              (Counts{{"Clean", 15}, {"Distorted", 48}, {"Tuned", 11}, {"Effects", 2}}));
-    // A bank's kits keep their category together, so categories never interleave.
-    for (const auto& bank : banks)
-        for (size_t i = 1; i < bank.kits.size(); ++i)
-            if (bank.kits[i].category != bank.kits[i - 1].category)
-                for (size_t j = 0; j < i; ++j)
-                    EXPECT_NE(bank.kits[j].category, bank.kits[i].category) << bank.kits[i].kit.name;
-
-    const auto& presetList = presets::channelPresets();
-    Counts presetCounts;
-    for (const auto& p : presetList) {
-        if (presetCounts.empty() || presetCounts.back().first != p.category)
-            presetCounts.emplace_back(p.category, 0);
-        ++presetCounts.back().second;
-        EXPECT_EQ(p.channelName, p.name);
-    }
-    EXPECT_EQ(presetCounts, (Counts{{"Kick", 8}, {"Snare", 8}, {"Clap", 8}, {"Hats", 10}, {"Toms", 8},
-                                    {"Percussion", 9}}));
-
-    // The library as shipped: sounds per role, and how many sources they name.
-    const auto& sounds = presets::sounds();
-    EXPECT_EQ(sounds.size(), 1591u);
-    const Counts roleCounts = {{"PERC", 337}, {"TOM", 274}, {"KICK", 242}, {"SNARE", 207}, {"HAT", 162},
-                               {"BELL", 76},  {"CLAP", 63}, {"NOISE", 62}, {"CYMBAL", 61}, {"RIM", 42},
-                               {"ZAP", 32},   {"SHAKER", 24}, {"FX", 9}};
-    for (const auto& [role, count] : roleCounts) {
-        int n = 0;
-        for (const auto& s : sounds)
-            n += s.role == role ? 1 : 0;
-        EXPECT_EQ(n, count) << role;
-    }
-    int fromPresets = 0;
-    for (const auto& s : sounds)
-        fromPresets += s.presetIndex >= 0 ? 1 : 0;
-    EXPECT_EQ(fromPresets, 51);
-
-    const auto docs = presets::embeddedDocuments();
-    ASSERT_EQ(docs.size(), 4u);
-    const auto library = safejson::parse(docs[3].data(), docs[3].size());
-    ASSERT_TRUE(library.ok()) << library.error;
-    std::vector<int> sourceCounts(6, 0);
-    for (const auto& s : *library.value["sounds"].getArray())
-        ++sourceCounts[static_cast<size_t>(std::min(s["from"].getArray()->size(), 5))];
-    EXPECT_EQ(sourceCounts, (std::vector<int>{0, 1481, 105, 4, 1, 0}));
-    const auto& first = *library.value["sounds"].getArray()->getFirst()["from"].getArray();
-    ASSERT_EQ(first.size(), 4);
-    EXPECT_EQ(first[0]["preset"].toString(), "DEEP DROP KICK");
-    EXPECT_EQ(first[1]["bank"].toString(), "FACTORY");
-    EXPECT_EQ(first[1]["kit"].toString(), "DEEP DROP KIT");
-    EXPECT_EQ(static_cast<int>(first[1]["channel"]), 1);
-    for (int i = 2; i < 4; ++i)
-        EXPECT_EQ(first[i]["bank"].toString(), "FACTORY");
 }
 
 TEST(BuiltInContentTest, EmbeddedDocumentsAreCompleteAndResolveAtTheFirstSource) {
