@@ -11,32 +11,16 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/FixedPoint.h"
 #include "engine/Tables.h"
+#include "engine/ToneModelSupport.h"
 #include "engine/ToneTables.h"
 
 namespace tavo {
-
-using fx::hi;
-using fx::mul;
-using fx::round16;
-using fx::sat16;
-using fx::sat40;
-using fx::wmul;
-using fx::word;
 
 namespace {
 
 const int32_t* toneWords() { return ToneTables::get()->V; }
 const int32_t* tableWords() { return Tables::get()->W; }
-
-// The low 16 bits of v read as a signed value.
-constexpr int32_t s16(int64_t v) {
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFFu));
-}
-
-// A parameter 0..50 as a Q15 amount: 655 per step, 32767 at 50.
-constexpr int32_t amount50(int p) { return p >= 50 ? 32767 : p * 655; }
 
 // A corner product shifted by the slope's normalisation: left (saturated) for z >= 1,
 // else right by min(-z, 63).
@@ -49,7 +33,7 @@ int64_t slopeShifted(int64_t x, int z) {
 int32_t residual(uint16_t p, int32_t k, int z) {
     const int64_t x = slopeShifted(int64_t{static_cast<int16_t>(p)} * 2 * k, z);
     const int32_t t = round16(x);
-    const int32_t tc = s16(t ^ 0x7FFF);
+    const int32_t tc = wrap16(t ^ 0x7FFF);
     return round16(int64_t{2} * tc * tc);
 }
 
@@ -57,7 +41,7 @@ int32_t residual(uint16_t p, int32_t k, int z) {
 int32_t saw(uint16_t p, int32_t k, int z) {
     const int32_t r = residual(p, k, z);
     const int32_t base = static_cast<int32_t>(p) - 32768;
-    return s16(static_cast<int16_t>(p) >= 0 ? base + r : base - r);
+    return wrap16(static_cast<int16_t>(p) >= 0 ? base + r : base - r);
 }
 
 // Envelope application A(x) of the two-part envelope to a value x.
@@ -80,9 +64,9 @@ int64_t lowPass4(AnalogState& a, int32_t x) {
 // Corner-correction slope for an increment: g / (inc << nsb(inc)), 16-bit quotient.
 void slopeOf(int32_t inc, int32_t g, int32_t& slope, int32_t& shift) {
     shift = tm::nsb(inc);
-    int32_t c = s16(fx::wrapShl(inc, shift));
+    int32_t c = wrap16(fx::wrapShl(inc, shift));
     if ((c & 0xFFFF) == 0) c += 1;
-    slope = s16(g / c);
+    slope = wrap16(g / c);
 }
 
 // The exponential factor of a decay time t (0..32767), read from the reciprocal table.
@@ -94,9 +78,9 @@ int64_t triangle(uint16_t p, int32_t inc, int32_t k, int z) {
     const int32_t ps = static_cast<int16_t>(p);
     const int64_t f = slopeShifted((int64_t{p} - 32768) * 2 * k, z);
     const int64_t m = slopeShifted(int64_t{ps} * 2 * k, z);
-    const int32_t a = s16(round16(m) ^ 0x7FFF);
+    const int32_t a = wrap16(round16(m) ^ 0x7FFF);
     const int32_t a2 = round16(int64_t{2} * a * a);
-    const int32_t b = s16(round16(f) ^ 0x7FFF);
+    const int32_t b = wrap16(round16(f) ^ 0x7FFF);
     const int32_t c = round16(sat40(int64_t{a2} * 65536 - int64_t{2} * b * b));
     const int32_t c2 = round16(int64_t{2} * c * inc);
     const int64_t absP = ps > 0 ? ps : -int64_t{ps};
@@ -201,11 +185,11 @@ void ToneChannel::hitAnalog(int v) {
 
     if (model != ToneModel::Saw) {
         const int sh = std::min(e, 15);
-        for (int32_t& stage : a.lp) stage = s16(stage) >> sh;
+        for (int32_t& stage : a.lp) stage = wrap16(stage) >> sh;
         if (model == ToneModel::HpSquare) {
-            a.hp1 = s16(a.hp1) >> sh;
-            a.hp2 = s16(a.hp2) >> sh;
-            a.hp3 = s16(a.hp3) >> sh;
+            a.hp1 = wrap16(a.hp1) >> sh;
+            a.hp2 = wrap16(a.hp2) >> sh;
+            a.hp3 = wrap16(a.hp3) >> sh;
         }
         a.envShift = 0;
     }
@@ -278,7 +262,7 @@ void ToneChannel::tickAnalogF2() {
         }
 
         a.coefA = round16(sat40(int64_t{base} * 65536 + int64_t{2} * depth * hi(a.timbEnvLevel)));
-        a.coefB = s16(a.coefA ^ 0x7FFF);
+        a.coefB = wrap16(a.coefA ^ 0x7FFF);
     }
 
     if (settings.decayType == 1)
@@ -296,7 +280,7 @@ void ToneChannel::tickAnalogF4() {
     const int32_t z = round16(sat40(int64_t{x} * 104856 + int64_t{2} * y2 * y2));
     a.hpA = std::min(32768 - x, 32767);
     a.hpNotA = ~a.hpA;
-    a.hpB = mul(a.hpA, s16(z + a.hpA));
+    a.hpB = mul(a.hpA, wrap16(z + a.hpA));
 }
 
 void ToneChannel::tickAnalogF16() {

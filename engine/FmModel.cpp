@@ -9,27 +9,13 @@
 
 #include <algorithm>
 
-#include "engine/FixedPoint.h"
 #include "engine/Tables.h"
+#include "engine/ToneModelSupport.h"
 #include "engine/ToneTables.h"
 
 namespace tavo {
 
-using fx::hi;
-using fx::mul;
-using fx::round16;
-using fx::sat16;
-using fx::sat40;
-using fx::wmul;
-using fx::word;
-
 namespace {
-
-constexpr int32_t s16(int64_t v) {
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFFu));
-}
-
-constexpr int32_t amount50(int p) { return p >= 50 ? 32767 : p * 655; }
 
 // Chain ratios and depths k0..k4 by wave: code 28, code 32, any other (33). k1 is unused.
 constexpr int32_t kC[3][5] = {
@@ -64,7 +50,7 @@ int32_t timbreHit(int32_t env, int v) {
 FmStackRatios fmStackRatios(int code, int spectra) {
     const int32_t semitones = ToneTables::get()->V[ToneTables::kSemitoneRatio + std::clamp(spectra, 0, 99)];
     if (code == 31)
-        return {1024, 4 * int64_t{s16(160 * spectra + 8384)}, 4 * int64_t{~s16(320 * spectra - 32385)}};
+        return {1024, 4 * int64_t{wrap16(160 * spectra + 8384)}, 4 * int64_t{~wrap16(320 * spectra - 32385)}};
     if (code == 29) return {semitones, 66108, 64412};
     return {semitones, 94108, 24412};
 }
@@ -168,7 +154,7 @@ int64_t ToneChannel::processFmChain() {
     const int32_t tt = mul(T, T);
     const int32_t ee = mul(E, E);
     const int64_t rA = round16(sat40(k[2] * H));
-    const int64_t rB = s16(round16(sat40(k[3] * H)) + (k[4] >> 4));
+    const int64_t rB = wrap16(round16(sat40(k[3] * H)) + (k[4] >> 4));
     const int64_t dA = mul(tt, k[0]);
     const int32_t dB = mul(ee, k[0]);
     const int32_t lA = mul(tt, 32767);
