@@ -93,6 +93,8 @@ public:
         int presetBank = -1;
         int presetIndex = -1;
         bool presetRandom = false;
+
+        bool operator==(const Snapshot&) const = default;
     };
 
     // The kit name the editor's random-kit action gives.
