@@ -1,5 +1,7 @@
 #include "engine/EngineBridge.h"
 
+#include "tests/support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -179,4 +181,86 @@ TEST(EngineBridge, AStoredWaveSoundsFromTheFirstFrame) {
         auto hit = [](Engine& e, int f) { if (f == 0) e.noteOn(0, 127); };
         EXPECT_EQ(render(*bridge.engine, 4000, hit), render(direct, 4000, hit)) << wave;
     }
+}
+
+TEST(EngineBridge, ResetMatchesALiveEngineWhateverTheOrderAndDetoursOfItsSettings) {
+    // The owner sends settings in whatever order they change, often through other
+    // values first; the rebuilt engine must still render what the live one renders.
+    EngineBridge stored;
+    storeKit(stored);
+    stored.solo = {false, true, false, false, true, false};
+    stored.reset();
+
+    enum Order { kReverse, kDetours, kWaveDetours };
+    for (Order order : {kReverse, kDetours, kWaveDetours}) {
+        Engine live;
+        if (order == kReverse) {
+            // Kit-wide values first, channels and parameters last to first.
+            live.setHostTempo(stored.hostTempo, stored.hostTempoValid);
+            live.setEchoDivision(stored.echoDivision);
+            live.setEchoTempo(stored.echoTempo);
+            live.echoSync = stored.echoSync;
+            live.noiseIndependent = stored.noiseIndependent;
+            live.setMasterLevel(stored.masterLevel);
+            live.setMidiChannel(stored.midiChannel);
+            for (int bus = 6; bus >= 1; --bus) live.setBusEnabled(bus, stored.busEnabled[static_cast<size_t>(bus)]);
+            for (int c = 5; c >= 0; --c) {
+                const size_t i = static_cast<size_t>(c);
+                live.setChromaticChannel(c, stored.chromaticChannel[i]);
+                live.setChromatic(c, stored.chromatic[i]);
+                live.setSolo(c, stored.solo[i]);
+                live.setMute(c, stored.mute[i]);
+                live.setOutput(c, stored.output[i]);
+                live.setVelocityCurve(c, stored.velocityCurve[i]);
+                live.setMidiNote(c, stored.midiNote[i]);
+                for (int p = kNumParams - 1; p >= 0; --p) live.setParam(c, static_cast<Param>(p), stored.params[i][p]);
+            }
+        } else {
+            sendKit(stored, live);
+            // Then every value away and back again: each parameter through its
+            // maximum and its minimum, the flags through their opposite.
+            for (int c = 0; c < 6; ++c) {
+                const size_t i = static_cast<size_t>(c);
+                for (int p = 0; p < kNumParams; ++p) {
+                    const Param param = static_cast<Param>(p);
+                    if (order == kWaveDetours && param != Param::tone_wave) continue;
+                    live.setParam(c, param, paramInfo(param).max);
+                    if (order == kWaveDetours) live.finishWaveSwitches();
+                    live.setParam(c, param, 0);
+                    if (order == kWaveDetours) live.finishWaveSwitches();
+                    live.setParam(c, param, stored.params[i][p]);
+                }
+                live.setSolo(c, !stored.solo[i]);
+                live.setSolo(c, stored.solo[i]);
+                live.setMute(c, !stored.mute[i]);
+                live.setMute(c, stored.mute[i]);
+            }
+            live.setMasterLevel(0);
+            live.setMasterLevel(stored.masterLevel);
+            live.setHostTempo(60.0, !stored.hostTempoValid);
+            live.setHostTempo(stored.hostTempo, stored.hostTempoValid);
+        }
+        live.finishWaveSwitches();
+        SCOPED_TRACE(order);
+        for (int c = 0; c < 6; ++c) ASSERT_EQ(live.params(c), stored.engine->params(c)) << c;
+        const std::vector<int> words = render(live, kFrames, kitHits);
+        EXPECT_NE(words, std::vector<int>(words.size(), 0));  // the soloed channels sound
+        EXPECT_EQ(words, render(*stored.engine, kFrames, kitHits));
+        stored.reset();
+    }
+}
+
+TEST(EngineBridge, ARebuiltEngineRendersWithoutAllocating) {
+    EngineBridge bridge;
+    storeKit(bridge);
+    bridge.reset();
+    Engine& engine = *bridge.engine;
+    Engine::BusFrame out{};
+    tavo::test::ScopedAllocationCounter counter;
+    for (int f = 0; f < kFrames; ++f) {
+        kitHits(engine, f);
+        engine.renderFrame(out, nullptr);
+    }
+    EXPECT_EQ(counter.allocations(), 0u);
+    EXPECT_EQ(counter.frees(), 0u);
 }

@@ -1,5 +1,7 @@
 #include "engine/HitRender.h"
 
+#include "tests/support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -228,4 +230,39 @@ TEST(RenderHitLevels, ALongEchoedHitRendersTheFullTwentySeconds) {
     double peak = 0.0;
     for (double v : levels.tone) peak = std::max(peak, v);
     EXPECT_GT(peak, levels.tone[399]);
+}
+
+TEST(RenderHitLevels, AllocatesOnlyAtItsStartWhateverTheLength) {
+    // A render allocates its engine once; the frames allocate nothing, so a
+    // 5712-frame render and a 20-second one allocate the same.
+    ChannelParams silent;
+    silent[Param::noise_atk_mode] = 1;
+    ChannelParams endless;
+    endless[Param::tone_wave] = waveIndexFromCode(1);
+    endless[Param::tone_decay] = 50;
+    endless[Param::noise_attack] = 50;
+    endless[Param::noise_decay] = 50;
+    endless[Param::echo_feedback] = 20;
+    endless[Param::echo_amount] = 20;
+    struct Count { size_t allocations, frees; double length; };
+    auto measure = [](const ChannelParams& params, int velocity) {
+        HitLevels levels;
+        levels.tone.reserve(kHitBins);  // a reused result: the bins need no new storage
+        levels.noise.reserve(kHitBins);
+        levels.toneSet.reserve(kHitBins);
+        levels.noiseSet.reserve(kHitBins);
+        int polls = 0;
+        const std::function<bool()> abort = [&polls] { ++polls; return false; };
+        tavo::test::ScopedAllocationCounter counter;
+        EXPECT_TRUE(renderHitLevels(params, velocity, levels, abort));
+        return Count{counter.allocations(), counter.frees(), levels.length};
+    };
+    const Count shortRender = measure(silent, 0);  // velocity 0 plays nothing
+    const Count fullRender = measure(endless, 127);
+    EXPECT_DOUBLE_EQ(shortRender.length, 5712 / kRate);
+    EXPECT_DOUBLE_EQ(fullRender.length, 761719 / kRate);
+    EXPECT_EQ(fullRender.allocations, shortRender.allocations);
+    EXPECT_EQ(fullRender.frees, shortRender.frees);
+    EXPECT_GT(shortRender.allocations, 0u);  // the engine itself
+    EXPECT_EQ(shortRender.allocations, shortRender.frees);  // and gone when it returns
 }
