@@ -68,20 +68,19 @@ void PluginProcessor::endEdit() {
 }
 
 void PluginProcessor::undo() {
-    if (undoStack.empty() || editDepth > 0)
-        return;
-    redoStack.push_back(snapshot());
-    const Snapshot s = std::move(undoStack.back());
-    undoStack.pop_back();
-    restore(s);
+    stepHistory(undoStack, redoStack);
 }
 
 void PluginProcessor::redo() {
-    if (redoStack.empty() || editDepth > 0)
+    stepHistory(redoStack, undoStack);
+}
+
+void PluginProcessor::stepHistory(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
+    if (from.empty() || editDepth > 0)
         return;
-    undoStack.push_back(snapshot());
-    const Snapshot s = std::move(redoStack.back());
-    redoStack.pop_back();
+    to.push_back(snapshot());
+    const Snapshot s = std::move(from.back());
+    from.pop_back();
     restore(s);
 }
 
