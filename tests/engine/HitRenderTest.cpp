@@ -266,3 +266,38 @@ TEST(RenderHitLevels, AllocatesOnlyAtItsStartWhateverTheLength) {
     EXPECT_GT(shortRender.allocations, 0u);  // the engine itself
     EXPECT_EQ(shortRender.allocations, shortRender.frees);  // and gone when it returns
 }
+
+TEST(RenderHitLevels, TheFirstHitOnTheFreshEngineDecaysAtItsPitch) {
+    // The render's engine is new, so its first hit must start with the tone
+    // channel's increments in place: a short T-bridge hit then dies away within
+    // half a second (without them it held its level for several seconds).
+    ChannelParams params;
+    params[Param::tone_wave] = waveIndexFromCode(35);
+    params[Param::tone_decay] = 10;
+    HitLevels levels;
+    ASSERT_TRUE(renderHitLevels(params, 127, levels, {}));
+    EXPECT_GT(levels.toneEnd, 0.1);
+    EXPECT_LT(levels.toneEnd, 0.5);
+}
+
+TEST(HitRecorder, WindowsEndExactlyAtACrossingOntoZeroAndAt1142Frames) {
+    // Bin ends fall at frames 108 and 1250 = 108 + 1142, so the exact frame each
+    // window ends at shows in which bins the peaks land.
+    ASSERT_EQ(hitBinEnd(binOf(107)), 108);
+    ASSERT_EQ(hitBinEnd(binOf(1249)), 1250);
+    auto tone = [](int64_t j) -> int64_t {
+        if (j == 107) return -1;  // then 0 at frame 108: a rising crossing starts a window there
+        if (j == 1249) return 5;  // the last frame of that window
+        if (j == 1250) return 3;  // the first frame of the next one
+        return 0;
+    };
+    HitLevels levels;
+    const int64_t last = record(levels, 1904, tone, [](int64_t) { return 0.0; });
+    EXPECT_EQ(last, 1251 + 5712);
+    for (int b = 0; b < kHitBins; ++b) {
+        const size_t i = static_cast<size_t>(b);
+        const double expected = b == binOf(107) ? 1.0 : b == binOf(1249) ? 5.0 : b == binOf(1250) ? 3.0 : 0.0;
+        EXPECT_EQ(levels.tone[i], expected) << b;
+        EXPECT_EQ(levels.toneSet[i], expected > 0.0) << b;
+    }
+}
