@@ -118,12 +118,7 @@ void ToneChannel::hitAnalog(int v) {
     decLoWeights(v);
 
     if (model == ToneModel::Sine) {
-        const int32_t cap = round16(sat40(int64_t{131068} * w + 2147418112) >> 2);
-        int shift = a.envShift;
-        tm::strike(v, w, int64_t{v >> 1} * 65536, a.env1, a.env2, shift, a.phase1, cap);
-        a.envShift = shift;
-        a.env1Start = hi(a.env1);
-        a.env2Start = hi(a.env2);
+        strikeEnvelopePair(a, v, w, a.phase1);
         recomputeAnalog(kDecay);
         return;
     }

@@ -80,12 +80,7 @@ void ToneChannel::hitFm(int v, ToneRandom& random, int channel) {
         FmChainState& f = fmChain;
         f.timbEnvLevel = timbreHit(f.timbEnvLevel, v);
         decLoWeights(v);
-        const int32_t cap = round16(sat40(int64_t{131068} * w + 2147418112) >> 2);
-        int shift = f.envShift;
-        tm::strike(v, w, int64_t{v >> 1} * 65536, f.env1, f.env2, shift, f.phaseC, cap);
-        f.envShift = shift;
-        f.env1Start = hi(f.env1);
-        f.env2Start = hi(f.env2);
+        strikeEnvelopePair(f, v, w, f.phaseC);
         recomputeFm(kDecay);
         return;
     }

@@ -4,15 +4,17 @@
 // only those sources include it; it brings the fixed-point operations they use
 // into namespace tavo unqualified.
 //
-// Formats: a setting 0..50 becomes a Q15 amount (amount50); a decay rate word is a
+// Formats: velocity words and envelope levels are Q15, envelope words 32-bit (hi
+// the level); a setting 0..50 becomes a Q15 amount (amount50); a rate word is a
 // 16.16 word (upper half whole level steps per envelope tick, lower half the
-// fraction), at most kMaxRate. Everything here is constexpr, so a call costs what
-// the expression it names costs; the models call some of it every frame.
+// fraction), at most kMaxRate. Everything here is constexpr or a template, so a
+// call costs what the code it names costs; the models call some of it every frame.
 
 #include <algorithm>
 #include <cstdint>
 
 #include "engine/FixedPoint.h"
+#include "engine/ToneMath.h"
 
 namespace tavo {
 
@@ -57,6 +59,21 @@ constexpr int64_t rateProduct(int64_t x, int32_t rate) {
 // table at half this position.
 constexpr int32_t timbreDecayIndex(int32_t r) {
     return sat16((r >> 5) + (((r & 31) >= 17 || (r & 63) == 48) ? 1 : 0));
+}
+
+// A hit on the one two-part envelope of the sine (model 0) and the FM chain (model 8),
+// for any state record with env1, env2, envShift, env1Start and env2Start: strikes
+// with velocity word v and strike amount w on a base of v / 2, merging with what
+// still sounds (envShift becomes 0; phase moves with the merge), and keeps the new
+// levels as the start levels.
+template <typename State>
+void strikeEnvelopePair(State& s, int v, int32_t w, uint16_t& phase) {
+    const int32_t cap = round16(sat40(int64_t{131068} * w + 2147418112) >> 2);
+    int shift = s.envShift;
+    tm::strike(v, w, int64_t{v >> 1} * 65536, s.env1, s.env2, shift, phase, cap);
+    s.envShift = shift;
+    s.env1Start = hi(s.env1);
+    s.env2Start = hi(s.env2);
 }
 
 }  // namespace tavo
