@@ -98,18 +98,12 @@ void ToneChannel::recomputeAnalog(int mask) {
     const int32_t* W = tableWords();
 
     // env1 falls linearly from env1Start to 0 in the ramp time of the decay setting.
-    const uint32_t d = static_cast<uint32_t>(V[ToneTables::kTimeRates + settings.decay]);
-    const int64_t s1 = a.env1Start;
-    a.rate1 = word(sat40(((s1 * ((d >> 1) & 0xFFFF)) >> 15) + s1 * (d >> 17) * 2));
+    a.rate1 = word(sat40(rateProduct(a.env1Start, V[ToneTables::kTimeRates + settings.decay])));
 
     // env2's linear rate blends the decay and dec_lo rates by the hit's weights.
     const int64_t wa = mul(hiWeight, a.env2Start);
     const int64_t wb = mul(a.env2Start, loWeight);
-    const uint32_t R = static_cast<uint32_t>(loRate());
-    const uint32_t M = static_cast<uint32_t>(W[Tables::kDecayRate + settings.decay]);
-    const int64_t x = ((wb * ((R >> 1) & 0xFFFF)) >> 15) + int64_t{R >> 17} * 2 * wb +
-                      ((wa * ((M >> 1) & 0xFFFF)) >> 15) + int64_t{M >> 17} * 2 * wa;
-    a.rate2 = word(x);
+    a.rate2 = word(rateProduct(wb, loRate()) + rateProduct(wa, W[Tables::kDecayRate + settings.decay]));
 
     // env2's exponential factor from the blended decay time.
     const int64_t t = sat40(int64_t{loTime()} * loWeight * 2 +
@@ -136,7 +130,7 @@ void ToneChannel::hitAnalog(int v) {
 
     // Timbre envelope: a soft hit on a high envelope adds a quarter of its velocity.
     const int32_t h = hi(a.timbEnvLevel);
-    a.timbTarget = v < h ? round16(sat40(int64_t{h} * 65536 + int64_t{v} * 16384)) : v;
+    a.timbTarget = hitLevel(h, v);
     if (model == ToneModel::Saw)
         a.timbEnvLevel = tm::withHi(a.timbEnvLevel, a.timbTarget);
     else
@@ -151,10 +145,8 @@ void ToneChannel::hitAnalog(int v) {
         o = hi(a.env1);
     } else {
         e = a.envShift;
-        if (e <= 15) {
-            f = static_cast<int32_t>((static_cast<uint32_t>(a.env2) >> 16) >> std::max(e, 0));
-            o = static_cast<int32_t>((static_cast<uint32_t>(a.env1) >> 16) >> std::max(e, 0));
-        }
+        f = tm::presentLevel(a.env2, e);
+        o = tm::presentLevel(a.env1, e);
     }
 
     const int32_t oldHi1 = hi(a.env1);
@@ -245,9 +237,7 @@ void ToneChannel::tickAnalogF2() {
         const int32_t depth = mul(E, E);
 
         if (a.timbDecaying) {
-            const int32_t r = W[Tables::kDecayScaled + settings.timbDec];
-            int32_t i = (r >> 5) + (((r & 31) >= 17 || (r & 63) == 48) ? 1 : 0);
-            i = sat16(i);
+            const int32_t i = timbreDecayIndex(W[Tables::kDecayScaled + settings.timbDec]);
             a.timbEnvLevel = tm::decayExp(a.timbEnvLevel, W[Tables::kReciprocal + (i >> 1)]);
         } else {
             const uint32_t target =

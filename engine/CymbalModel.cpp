@@ -39,12 +39,10 @@ void ToneChannel::hitCymbal(int v) {
 
     // The timbre envelope jumps at once; a soft hit on a high level adds v/4.
     const int32_t h = hi(c.timbEnvLevel);
-    const int32_t timb = v < h ? std::min(round16(sat40(int64_t{h} * 65536 + int64_t{v} * 16384)), 32767) : v;
-    c.timbEnvLevel = tm::withHi(c.timbEnvLevel, timb);
+    c.timbEnvLevel = tm::withHi(c.timbEnvLevel, hitLevel(h, v));
 
     const int e = c.envShift;
-    const int32_t cur = e > 15 ? 0 : wrap16((static_cast<uint32_t>(c.env) >> 16) >> std::max(e, 0));
-    const int32_t level = v < cur ? std::min(round16(sat40(int64_t{v} * 16384 + int64_t{cur} * 65536)), 32767) : v;
+    const int32_t level = hitLevel(wrap16(tm::presentLevel(c.env, e)), v);
     c.env = tm::withHi(c.env, level);
     c.envStart = level;
 
@@ -61,8 +59,7 @@ void ToneChannel::tickCymbalF4() {
     CymbalState& c = cymbal;
     const int32_t* W = Tables::get()->W;
 
-    const int32_t r = W[Tables::kDecayScaled + settings.timbDec];
-    const int32_t i = sat16((r >> 5) + (((r & 31) >= 17 || (r & 63) == 48) ? 1 : 0));
+    const int32_t i = timbreDecayIndex(W[Tables::kDecayScaled + settings.timbDec]);
     c.timbEnvLevel = tm::decayExp(c.timbEnvLevel, W[Tables::kReciprocal + i]);
 
     const int32_t T = amount50(settings.timbre);

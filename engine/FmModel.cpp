@@ -24,25 +24,16 @@ constexpr int32_t kC[3][5] = {
     {8192, 32767, 24576, 16384, 0},
 };
 
-// x x R / 65536 for a 32-bit rate R, in the two-part form of the envelope rates.
-int64_t rateProduct(int64_t x, int32_t rate) {
-    const uint32_t r = static_cast<uint32_t>(rate);
-    return ((x * ((r >> 1) & 0xFFFF)) >> 15) + x * ((r >> 16) & 0xFFFE);
-}
-
 // Timbre-envelope decay factor per 2-frame tick.
 int32_t timbreDecayFactor(int timbDec) {
     const int32_t* W = Tables::get()->W;
-    const int32_t r = W[Tables::kDecayScaled + timbDec];
-    const int32_t j = sat16((r >> 5) + (((r & 31) >= 17 || (r & 63) == 48) ? 1 : 0));
+    const int32_t j = timbreDecayIndex(W[Tables::kDecayScaled + timbDec]);
     return W[Tables::kReciprocal + (j >> 1)] & 0xFFFF;
 }
 
 // A hit on the timbre envelope: it jumps to v, or by v/4 when it stands above v.
 int32_t timbreHit(int32_t env, int v) {
-    const int32_t h = hi(env);
-    const int32_t level = v < h ? std::min(round16(sat40(int64_t{h} * 65536 + int64_t{v} * 16384)), 32767) : v;
-    return tm::withHi(env, level);
+    return tm::withHi(env, hitLevel(hi(env), v));
 }
 
 }  // namespace

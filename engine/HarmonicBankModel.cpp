@@ -144,7 +144,7 @@ void ToneChannel::hitBank(int v, ToneRandom& random, int channel) {
 
     // 4. The rolled-off partials m .. n - 1, each one gain step below the last.
     if (m < n) {
-        const int e = settings.timbEnv < 50 ? settings.timbEnv * 655 : 32767;
+        const int e = amount50(settings.timbEnv);
         const int o = round16(int64_t{v} * e * 2);
         tm::RunningProduct g;
         if (o >= 8192) {

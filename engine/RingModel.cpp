@@ -34,7 +34,7 @@ void ToneChannel::hitRing(int v, ToneRandom& random, int channel) {
     // 3, 4.
     decLoWeights(v);
     const int f = hi(r.filterEnv);
-    r.filterTarget = f > v ? round16(sat40(int64_t{f} * 65536 + int64_t{v} * 16384)) : v;
+    r.filterTarget = hitLevel(f, v);
     r.filterFalling = 0;
 
     // 5..7. Partial 0 (with the transient env1 shared by partials 0 and 1).

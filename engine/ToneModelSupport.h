@@ -38,4 +38,25 @@ constexpr int32_t rateWord(int x) {
     return static_cast<int32_t>(std::min<int64_t>(int64_t{static_cast<uint16_t>(x)} * 512, kMaxRate));
 }
 
+// The level an envelope standing at `level` takes at a hit of velocity word v: v,
+// or, when it stands above v, level + v / 4 (rounded, saturated to Q15).
+constexpr int32_t hitLevel(int32_t level, int v) {
+    return v < level ? round16(sat40(int64_t{level} * 65536 + int64_t{v} * 16384)) : v;
+}
+
+// x x R / 65536 for a 32-bit rate word R read unsigned, in the two-part form of the
+// envelope rates: x times bits 16..1 of R over 2^15, plus 2 x times bits 31..17
+// (bit 0 of R drops out). Not saturated.
+constexpr int64_t rateProduct(int64_t x, int32_t rate) {
+    const uint32_t r = static_cast<uint32_t>(rate);
+    return ((x * ((r >> 1) & 0xFFFF)) >> 15) + x * (r >> 17) * 2;
+}
+
+// The reciprocal-table position of a timbre decay time word r: r / 32 rounded half
+// to even, saturated to 16 bits. The models that tick every 2nd frame read the
+// table at half this position.
+constexpr int32_t timbreDecayIndex(int32_t r) {
+    return sat16((r >> 5) + (((r & 31) >= 17 || (r & 63) == 48) ? 1 : 0));
+}
+
 }  // namespace tavo
