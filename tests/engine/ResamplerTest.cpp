@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -368,7 +369,11 @@ TEST(Resampler, GoldenChecksumOfAnEngineRender) {
                                           (1.0f / 2147483648.0f);
             ++frameIndex;
         };
-        const uint64_t outputSum = floatChecksum(pullAll(r, 20000, next));
+        const std::vector<float> outputs = pullAll(r, 20000, next);
+        float peak = 0.0f;
+        for (float v : outputs) peak = std::max(peak, std::fabs(v));
+        EXPECT_GT(peak, 0.05f) << c.rate;  // the kit really sounds
+        const uint64_t outputSum = floatChecksum(outputs);
         EXPECT_EQ(outputSum, c.output) << c.rate << ": output checksum 0x" << std::hex << outputSum << "ull";
     }
 }
