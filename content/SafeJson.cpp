@@ -157,16 +157,38 @@ private:
         return fail("unexpected character");
     }
 
-    bool object(int depth) {
+    // An object or array at pos: the opening bracket, then elements read by
+    // `element` and separated by commas, up to the closing bracket.
+    template <typename Element>
+    bool container(int depth, char close, const char* expectedAfterElement, Element element) {
         if (depth > kMaxDepth)
             return fail("nested deeper than 64 levels");
         out += s[pos++];
         skipSpace();
-        if (peek() == '}') {
+        if (peek() == close) {
             out += s[pos++];
             return true;
         }
         for (;;) {
+            if (!element())
+                return false;
+            skipSpace();
+            const char c = peek();
+            if (c == ',') {
+                out += s[pos++];
+                skipSpace();
+                continue;
+            }
+            if (c == close) {
+                out += s[pos++];
+                return true;
+            }
+            return fail(atEnd() ? "unexpected end of text" : expectedAfterElement);
+        }
+    }
+
+    bool object(int depth) {
+        return container(depth, '}', "expected ',' or '}'", [this, depth] {
             if (peek() != '"')
                 return fail(atEnd() ? "unexpected end of text" : "expected a property name");
             // juce::JSON refuses (and asserts on) an empty name: refuse it first.
@@ -179,48 +201,12 @@ private:
                 return fail(atEnd() ? "unexpected end of text" : "expected ':'");
             out += s[pos++];
             skipSpace();
-            if (!value(depth))
-                return false;
-            skipSpace();
-            const char c = peek();
-            if (c == ',') {
-                out += s[pos++];
-                skipSpace();
-                continue;
-            }
-            if (c == '}') {
-                out += s[pos++];
-                return true;
-            }
-            return fail(atEnd() ? "unexpected end of text" : "expected ',' or '}'");
-        }
+            return value(depth);
+        });
     }
 
     bool array(int depth) {
-        if (depth > kMaxDepth)
-            return fail("nested deeper than 64 levels");
-        out += s[pos++];
-        skipSpace();
-        if (peek() == ']') {
-            out += s[pos++];
-            return true;
-        }
-        for (;;) {
-            if (!value(depth))
-                return false;
-            skipSpace();
-            const char c = peek();
-            if (c == ',') {
-                out += s[pos++];
-                skipSpace();
-                continue;
-            }
-            if (c == ']') {
-                out += s[pos++];
-                return true;
-            }
-            return fail(atEnd() ? "unexpected end of text" : "expected ',' or ']'");
-        }
+        return container(depth, ']', "expected ',' or ']'", [this, depth] { return value(depth); });
     }
 
     // Reads the four hex digits of a \u escape that starts at `at`; -1 if malformed.
@@ -377,6 +363,33 @@ void writeString(std::string& out, const juce::String& text) {
 constexpr int kIndent = 2;
 constexpr const char* kNewLine = "\r\n";
 
+// The `count` elements of an array or object between their brackets, one a line
+// indented below the opening one (or all on one line), each written by
+// `element(i, indent)`. An empty array is "[]"; an empty object still breaks the line.
+template <typename Element>
+void writeList(std::string& out, char open, char close, int count, int indent, bool oneLine,
+               Element element) {
+    out += open;
+    if (count == 0 && close == ']') {
+        out += close;
+        return;
+    }
+    if (!oneLine)
+        out += kNewLine;
+    for (int i = 0; i < count; ++i) {
+        if (!oneLine)
+            out.append(static_cast<size_t>(indent + kIndent), ' ');
+        element(i, indent + kIndent);
+        if (i < count - 1)
+            out += oneLine ? ", " : std::string(",") + kNewLine;
+        else if (!oneLine)
+            out += kNewLine;
+    }
+    if (!oneLine)
+        out.append(static_cast<size_t>(indent), ' ');
+    out += close;
+}
+
 void write(std::string& out, const juce::var& v, int indent, bool oneLine) {
     if (v.isString()) {
         writeString(out, v.toString());
@@ -387,42 +400,16 @@ void write(std::string& out, const juce::var& v, int indent, bool oneLine) {
     } else if (v.isDouble()) {
         out += juce::JSON::toString(v).toStdString();
     } else if (const auto* array = v.getArray()) {
-        out += '[';
-        if (!array->isEmpty()) {
-            if (!oneLine)
-                out += kNewLine;
-            for (int i = 0; i < array->size(); ++i) {
-                if (!oneLine)
-                    out.append(static_cast<size_t>(indent + kIndent), ' ');
-                write(out, array->getReference(i), indent + kIndent, oneLine);
-                if (i < array->size() - 1)
-                    out += oneLine ? ", " : std::string(",") + kNewLine;
-                else if (!oneLine)
-                    out += kNewLine;
-            }
-            if (!oneLine)
-                out.append(static_cast<size_t>(indent), ' ');
-        }
-        out += ']';
+        writeList(out, '[', ']', array->size(), indent, oneLine, [&](int i, int inner) {
+            write(out, array->getReference(i), inner, oneLine);
+        });
     } else if (auto* object = v.getDynamicObject()) {
         const auto& props = object->getProperties();
-        out += '{';
-        if (!oneLine)
-            out += kNewLine;
-        for (int i = 0; i < props.size(); ++i) {
-            if (!oneLine)
-                out.append(static_cast<size_t>(indent + kIndent), ' ');
+        writeList(out, '{', '}', props.size(), indent, oneLine, [&](int i, int inner) {
             writeString(out, props.getName(i).toString());
             out += ": ";
-            write(out, props.getValueAt(i), indent + kIndent, oneLine);
-            if (i < props.size() - 1)
-                out += oneLine ? ", " : std::string(",") + kNewLine;
-            else if (!oneLine)
-                out += kNewLine;
-        }
-        if (!oneLine)
-            out.append(static_cast<size_t>(indent), ' ');
-        out += '}';
+            write(out, props.getValueAt(i), inner, oneLine);
+        });
     } else {
         out += "null";
     }

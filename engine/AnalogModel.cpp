@@ -11,32 +11,16 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/FixedPoint.h"
 #include "engine/Tables.h"
+#include "engine/ToneModelSupport.h"
 #include "engine/ToneTables.h"
 
 namespace tavo {
-
-using fx::hi;
-using fx::mul;
-using fx::round16;
-using fx::sat16;
-using fx::sat40;
-using fx::wmul;
-using fx::word;
 
 namespace {
 
 const int32_t* toneWords() { return ToneTables::get()->V; }
 const int32_t* tableWords() { return Tables::get()->W; }
-
-// The low 16 bits of v read as a signed value.
-constexpr int32_t s16(int64_t v) {
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFFu));
-}
-
-// A parameter 0..50 as a Q15 amount: 655 per step, 32767 at 50.
-constexpr int32_t amount50(int p) { return p >= 50 ? 32767 : p * 655; }
 
 // A corner product shifted by the slope's normalisation: left (saturated) for z >= 1,
 // else right by min(-z, 63).
@@ -49,7 +33,7 @@ int64_t slopeShifted(int64_t x, int z) {
 int32_t residual(uint16_t p, int32_t k, int z) {
     const int64_t x = slopeShifted(int64_t{static_cast<int16_t>(p)} * 2 * k, z);
     const int32_t t = round16(x);
-    const int32_t tc = s16(t ^ 0x7FFF);
+    const int32_t tc = wrap16(t ^ 0x7FFF);
     return round16(int64_t{2} * tc * tc);
 }
 
@@ -57,7 +41,7 @@ int32_t residual(uint16_t p, int32_t k, int z) {
 int32_t saw(uint16_t p, int32_t k, int z) {
     const int32_t r = residual(p, k, z);
     const int32_t base = static_cast<int32_t>(p) - 32768;
-    return s16(static_cast<int16_t>(p) >= 0 ? base + r : base - r);
+    return wrap16(static_cast<int16_t>(p) >= 0 ? base + r : base - r);
 }
 
 // Envelope application A(x) of the two-part envelope to a value x.
@@ -80,9 +64,9 @@ int64_t lowPass4(AnalogState& a, int32_t x) {
 // Corner-correction slope for an increment: g / (inc << nsb(inc)), 16-bit quotient.
 void slopeOf(int32_t inc, int32_t g, int32_t& slope, int32_t& shift) {
     shift = tm::nsb(inc);
-    int32_t c = s16(fx::wrapShl(inc, shift));
+    int32_t c = wrap16(fx::wrapShl(inc, shift));
     if ((c & 0xFFFF) == 0) c += 1;
-    slope = s16(g / c);
+    slope = wrap16(g / c);
 }
 
 // The exponential factor of a decay time t (0..32767), read from the reciprocal table.
@@ -94,9 +78,9 @@ int64_t triangle(uint16_t p, int32_t inc, int32_t k, int z) {
     const int32_t ps = static_cast<int16_t>(p);
     const int64_t f = slopeShifted((int64_t{p} - 32768) * 2 * k, z);
     const int64_t m = slopeShifted(int64_t{ps} * 2 * k, z);
-    const int32_t a = s16(round16(m) ^ 0x7FFF);
+    const int32_t a = wrap16(round16(m) ^ 0x7FFF);
     const int32_t a2 = round16(int64_t{2} * a * a);
-    const int32_t b = s16(round16(f) ^ 0x7FFF);
+    const int32_t b = wrap16(round16(f) ^ 0x7FFF);
     const int32_t c = round16(sat40(int64_t{a2} * 65536 - int64_t{2} * b * b));
     const int32_t c2 = round16(int64_t{2} * c * inc);
     const int64_t absP = ps > 0 ? ps : -int64_t{ps};
@@ -114,18 +98,12 @@ void ToneChannel::recomputeAnalog(int mask) {
     const int32_t* W = tableWords();
 
     // env1 falls linearly from env1Start to 0 in the ramp time of the decay setting.
-    const uint32_t d = static_cast<uint32_t>(V[ToneTables::kTimeRates + settings.decay]);
-    const int64_t s1 = a.env1Start;
-    a.rate1 = word(sat40(((s1 * ((d >> 1) & 0xFFFF)) >> 15) + s1 * (d >> 17) * 2));
+    a.rate1 = word(sat40(rateProduct(a.env1Start, V[ToneTables::kTimeRates + settings.decay])));
 
     // env2's linear rate blends the decay and dec_lo rates by the hit's weights.
     const int64_t wa = mul(hiWeight, a.env2Start);
     const int64_t wb = mul(a.env2Start, loWeight);
-    const uint32_t R = static_cast<uint32_t>(loRate());
-    const uint32_t M = static_cast<uint32_t>(W[Tables::kDecayRate + settings.decay]);
-    const int64_t x = ((wb * ((R >> 1) & 0xFFFF)) >> 15) + int64_t{R >> 17} * 2 * wb +
-                      ((wa * ((M >> 1) & 0xFFFF)) >> 15) + int64_t{M >> 17} * 2 * wa;
-    a.rate2 = word(x);
+    a.rate2 = word(rateProduct(wb, loRate()) + rateProduct(wa, W[Tables::kDecayRate + settings.decay]));
 
     // env2's exponential factor from the blended decay time.
     const int64_t t = sat40(int64_t{loTime()} * loWeight * 2 +
@@ -140,19 +118,14 @@ void ToneChannel::hitAnalog(int v) {
     decLoWeights(v);
 
     if (model == ToneModel::Sine) {
-        const int32_t cap = round16(sat40(int64_t{131068} * w + 2147418112) >> 2);
-        int shift = a.envShift;
-        tm::strike(v, w, int64_t{v >> 1} * 65536, a.env1, a.env2, shift, a.phase1, cap);
-        a.envShift = shift;
-        a.env1Start = hi(a.env1);
-        a.env2Start = hi(a.env2);
+        strikeEnvelopePair(a, v, w, a.phase1);
         recomputeAnalog(kDecay);
         return;
     }
 
     // Timbre envelope: a soft hit on a high envelope adds a quarter of its velocity.
     const int32_t h = hi(a.timbEnvLevel);
-    a.timbTarget = v < h ? round16(sat40(int64_t{h} * 65536 + int64_t{v} * 16384)) : v;
+    a.timbTarget = hitLevel(h, v);
     if (model == ToneModel::Saw)
         a.timbEnvLevel = tm::withHi(a.timbEnvLevel, a.timbTarget);
     else
@@ -167,10 +140,8 @@ void ToneChannel::hitAnalog(int v) {
         o = hi(a.env1);
     } else {
         e = a.envShift;
-        if (e <= 15) {
-            f = static_cast<int32_t>((static_cast<uint32_t>(a.env2) >> 16) >> std::max(e, 0));
-            o = static_cast<int32_t>((static_cast<uint32_t>(a.env1) >> 16) >> std::max(e, 0));
-        }
+        f = tm::presentLevel(a.env2, e);
+        o = tm::presentLevel(a.env1, e);
     }
 
     const int32_t oldHi1 = hi(a.env1);
@@ -201,11 +172,11 @@ void ToneChannel::hitAnalog(int v) {
 
     if (model != ToneModel::Saw) {
         const int sh = std::min(e, 15);
-        for (int32_t& stage : a.lp) stage = s16(stage) >> sh;
+        for (int32_t& stage : a.lp) stage = wrap16(stage) >> sh;
         if (model == ToneModel::HpSquare) {
-            a.hp1 = s16(a.hp1) >> sh;
-            a.hp2 = s16(a.hp2) >> sh;
-            a.hp3 = s16(a.hp3) >> sh;
+            a.hp1 = wrap16(a.hp1) >> sh;
+            a.hp2 = wrap16(a.hp2) >> sh;
+            a.hp3 = wrap16(a.hp3) >> sh;
         }
         a.envShift = 0;
     }
@@ -261,9 +232,7 @@ void ToneChannel::tickAnalogF2() {
         const int32_t depth = mul(E, E);
 
         if (a.timbDecaying) {
-            const int32_t r = W[Tables::kDecayScaled + settings.timbDec];
-            int32_t i = (r >> 5) + (((r & 31) >= 17 || (r & 63) == 48) ? 1 : 0);
-            i = sat16(i);
+            const int32_t i = timbreDecayIndex(W[Tables::kDecayScaled + settings.timbDec]);
             a.timbEnvLevel = tm::decayExp(a.timbEnvLevel, W[Tables::kReciprocal + (i >> 1)]);
         } else {
             const uint32_t target =
@@ -278,7 +247,7 @@ void ToneChannel::tickAnalogF2() {
         }
 
         a.coefA = round16(sat40(int64_t{base} * 65536 + int64_t{2} * depth * hi(a.timbEnvLevel)));
-        a.coefB = s16(a.coefA ^ 0x7FFF);
+        a.coefB = wrap16(a.coefA ^ 0x7FFF);
     }
 
     if (settings.decayType == 1)
@@ -296,7 +265,7 @@ void ToneChannel::tickAnalogF4() {
     const int32_t z = round16(sat40(int64_t{x} * 104856 + int64_t{2} * y2 * y2));
     a.hpA = std::min(32768 - x, 32767);
     a.hpNotA = ~a.hpA;
-    a.hpB = mul(a.hpA, s16(z + a.hpA));
+    a.hpB = mul(a.hpA, wrap16(z + a.hpA));
 }
 
 void ToneChannel::tickAnalogF16() {

@@ -8,29 +8,11 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "engine/FixedPoint.h"
 #include "engine/Tables.h"
+#include "engine/ToneModelSupport.h"
 #include "engine/ToneTables.h"
 
 namespace tavo {
-
-using fx::hi;
-using fx::mul;
-using fx::round16;
-using fx::sat16;
-using fx::sat40;
-using fx::wmul;
-using fx::word;
-
-namespace {
-
-constexpr int32_t s16(int64_t v) {
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFFu));
-}
-
-constexpr int32_t amount50(int p) { return p >= 50 ? 32767 : p * 655; }
-
-}  // namespace
 
 void ToneChannel::recomputeCymbal(int mask) {
     if ((mask & kDecay) == 0) return;
@@ -53,23 +35,21 @@ void ToneChannel::recomputeCymbal(int mask) {
 
 void ToneChannel::hitCymbal(int v) {
     CymbalState& c = cymbal;
-    decLoWeights(s16(v));
+    decLoWeights(wrap16(v));
 
     // The timbre envelope jumps at once; a soft hit on a high level adds v/4.
     const int32_t h = hi(c.timbEnvLevel);
-    const int32_t timb = v < h ? std::min(round16(sat40(int64_t{h} * 65536 + int64_t{v} * 16384)), 32767) : v;
-    c.timbEnvLevel = tm::withHi(c.timbEnvLevel, timb);
+    c.timbEnvLevel = tm::withHi(c.timbEnvLevel, hitLevel(h, v));
 
     const int e = c.envShift;
-    const int32_t cur = e > 15 ? 0 : s16((static_cast<uint32_t>(c.env) >> 16) >> std::max(e, 0));
-    const int32_t level = v < cur ? std::min(round16(sat40(int64_t{v} * 16384 + int64_t{cur} * 65536)), 32767) : v;
+    const int32_t level = hitLevel(wrap16(tm::presentLevel(c.env, e)), v);
     c.env = tm::withHi(c.env, level);
     c.envStart = level;
 
     // Bring the filter states back to the scale of envShift 0.
     const int sh = std::min(e, 15);
-    for (int32_t& stage : c.lp) stage = s16(stage) >> sh;
-    for (int32_t* x : {&c.low, &c.inPrev, &c.inSum, &c.band, &c.hpIn1, &c.hpOut1, &c.hpOut2}) *x = s16(*x) >> sh;
+    for (int32_t& stage : c.lp) stage = wrap16(stage) >> sh;
+    for (int32_t* x : {&c.low, &c.inPrev, &c.inSum, &c.band, &c.hpIn1, &c.hpOut1, &c.hpOut2}) *x = wrap16(*x) >> sh;
     c.envShift = 0;
 
     recomputeCymbal(kDecay);
@@ -79,17 +59,16 @@ void ToneChannel::tickCymbalF4() {
     CymbalState& c = cymbal;
     const int32_t* W = Tables::get()->W;
 
-    const int32_t r = W[Tables::kDecayScaled + settings.timbDec];
-    const int32_t i = sat16((r >> 5) + (((r & 31) >= 17 || (r & 63) == 48) ? 1 : 0));
+    const int32_t i = timbreDecayIndex(W[Tables::kDecayScaled + settings.timbDec]);
     c.timbEnvLevel = tm::decayExp(c.timbEnvLevel, W[Tables::kReciprocal + i]);
 
     const int32_t T = amount50(settings.timbre);
-    const int32_t b = s16(round16(int64_t{T} * 31836) + 16850);
+    const int32_t b = wrap16(round16(int64_t{T} * 31836) + 16850);
     const int32_t b2 = mul(b, b);
     const int32_t E = amount50(settings.timbEnv);
     const int32_t d = round16(int64_t{mul(E, E)} * 48206);
     c.coefA = round16(sat40(int64_t{b2} * 65536 + int64_t{2} * d * hi(c.timbEnvLevel)));
-    c.coefB = s16(c.coefA ^ 0x7FFF);
+    c.coefB = wrap16(c.coefA ^ 0x7FFF);
 
     if (settings.decayType == 1)
         c.env = tm::decayLin(c.env, c.rateLin);

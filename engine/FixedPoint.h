@@ -38,6 +38,12 @@ constexpr int64_t reduce16(int64_t p) {
     return static_cast<int64_t>(static_cast<uint64_t>(p) + 0x7FFFu + odd) >> 16;
 }
 
+// The low 16 bits of v read as a signed value: v wrapped to -32768..32767, as a
+// 16-bit register would hold it.
+constexpr int32_t wrap16(int64_t v) {
+    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFFu));
+}
+
 // round16: reduce by the rounding rule, then saturate to 16 bits.
 constexpr int32_t round16(int64_t v) { return sat16(reduce16(v)); }
 

@@ -9,27 +9,13 @@
 
 #include <algorithm>
 
-#include "engine/FixedPoint.h"
 #include "engine/Tables.h"
+#include "engine/ToneModelSupport.h"
 #include "engine/ToneTables.h"
 
 namespace tavo {
 
-using fx::hi;
-using fx::mul;
-using fx::round16;
-using fx::sat16;
-using fx::sat40;
-using fx::wmul;
-using fx::word;
-
 namespace {
-
-constexpr int32_t s16(int64_t v) {
-    return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFFu));
-}
-
-constexpr int32_t amount50(int p) { return p >= 50 ? 32767 : p * 655; }
 
 // Chain ratios and depths k0..k4 by wave: code 28, code 32, any other (33). k1 is unused.
 constexpr int32_t kC[3][5] = {
@@ -38,25 +24,16 @@ constexpr int32_t kC[3][5] = {
     {8192, 32767, 24576, 16384, 0},
 };
 
-// x x R / 65536 for a 32-bit rate R, in the two-part form of the envelope rates.
-int64_t rateProduct(int64_t x, int32_t rate) {
-    const uint32_t r = static_cast<uint32_t>(rate);
-    return ((x * ((r >> 1) & 0xFFFF)) >> 15) + x * ((r >> 16) & 0xFFFE);
-}
-
 // Timbre-envelope decay factor per 2-frame tick.
 int32_t timbreDecayFactor(int timbDec) {
     const int32_t* W = Tables::get()->W;
-    const int32_t r = W[Tables::kDecayScaled + timbDec];
-    const int32_t j = sat16((r >> 5) + (((r & 31) >= 17 || (r & 63) == 48) ? 1 : 0));
+    const int32_t j = timbreDecayIndex(W[Tables::kDecayScaled + timbDec]);
     return W[Tables::kReciprocal + (j >> 1)] & 0xFFFF;
 }
 
 // A hit on the timbre envelope: it jumps to v, or by v/4 when it stands above v.
 int32_t timbreHit(int32_t env, int v) {
-    const int32_t h = hi(env);
-    const int32_t level = v < h ? std::min(round16(sat40(int64_t{h} * 65536 + int64_t{v} * 16384)), 32767) : v;
-    return tm::withHi(env, level);
+    return tm::withHi(env, hitLevel(hi(env), v));
 }
 
 }  // namespace
@@ -64,7 +41,7 @@ int32_t timbreHit(int32_t env, int v) {
 FmStackRatios fmStackRatios(int code, int spectra) {
     const int32_t semitones = ToneTables::get()->V[ToneTables::kSemitoneRatio + std::clamp(spectra, 0, 99)];
     if (code == 31)
-        return {1024, 4 * int64_t{s16(160 * spectra + 8384)}, 4 * int64_t{~s16(320 * spectra - 32385)}};
+        return {1024, 4 * int64_t{wrap16(160 * spectra + 8384)}, 4 * int64_t{~wrap16(320 * spectra - 32385)}};
     if (code == 29) return {semitones, 66108, 64412};
     return {semitones, 94108, 24412};
 }
@@ -103,12 +80,7 @@ void ToneChannel::hitFm(int v, ToneRandom& random, int channel) {
         FmChainState& f = fmChain;
         f.timbEnvLevel = timbreHit(f.timbEnvLevel, v);
         decLoWeights(v);
-        const int32_t cap = round16(sat40(int64_t{131068} * w + 2147418112) >> 2);
-        int shift = f.envShift;
-        tm::strike(v, w, int64_t{v >> 1} * 65536, f.env1, f.env2, shift, f.phaseC, cap);
-        f.envShift = shift;
-        f.env1Start = hi(f.env1);
-        f.env2Start = hi(f.env2);
+        strikeEnvelopePair(f, v, w, f.phaseC);
         recomputeFm(kDecay);
         return;
     }
@@ -168,7 +140,7 @@ int64_t ToneChannel::processFmChain() {
     const int32_t tt = mul(T, T);
     const int32_t ee = mul(E, E);
     const int64_t rA = round16(sat40(k[2] * H));
-    const int64_t rB = s16(round16(sat40(k[3] * H)) + (k[4] >> 4));
+    const int64_t rB = wrap16(round16(sat40(k[3] * H)) + (k[4] >> 4));
     const int64_t dA = mul(tt, k[0]);
     const int32_t dB = mul(ee, k[0]);
     const int32_t lA = mul(tt, 32767);

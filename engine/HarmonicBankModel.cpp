@@ -8,31 +8,15 @@
 
 #include <algorithm>
 
-#include "engine/FixedPoint.h"
 #include "engine/Tables.h"
 #include "engine/ToneChannel.h"
+#include "engine/ToneModelSupport.h"
 
 namespace tavo {
 
-using fx::hi;
-using fx::mul;
-using fx::round16;
-using fx::sat16;
-using fx::sat40;
-using fx::wmul;
-using fx::word;
-
 namespace {
 
-constexpr int32_t kMaxRate = 9021634;
 constexpr int32_t kMinTime = 205;
-
-int16_t asInt16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
-
-// A rate word from a scaled 16-bit value: negative values give the maximum.
-int32_t rateWord(int x) {
-    return static_cast<int32_t>(std::min<int64_t>(int64_t{static_cast<uint16_t>(x)} * 512, kMaxRate));
-}
 
 // The unsigned minimum of a rate word and the maximum rate.
 int32_t capRate(int32_t r) {
@@ -77,10 +61,10 @@ void ToneChannel::bankTimeWords() {
         b.timeLo[0] = t;
         b.rateHi[0] = static_cast<int32_t>(cu >> 1);
         b.rateLo[0] = d;
-        b.timeHi[1] = std::max(kMinTime, tm::pfscale(asInt16(a), g.g, g.e));
-        b.timeLo[1] = std::max(kMinTime, tm::pfscale(asInt16(t), g.g, g.e));
-        b.rateHi[1] = rateWord(tm::pfscale(asInt16(cu >> 10), f.g, f.e));
-        b.rateLo[1] = rateWord(tm::pfscale(asInt16(du >> 9), f.g, f.e));
+        b.timeHi[1] = std::max(kMinTime, tm::pfscale(wrap16(a), g.g, g.e));
+        b.timeLo[1] = std::max(kMinTime, tm::pfscale(wrap16(t), g.g, g.e));
+        b.rateHi[1] = rateWord(tm::pfscale(wrap16(cu >> 10), f.g, f.e));
+        b.rateLo[1] = rateWord(tm::pfscale(wrap16(du >> 9), f.g, f.e));
         return;
     }
 
@@ -104,8 +88,8 @@ void ToneChannel::bankTimeWords() {
             f.step(qe, qm);
             b.timeHi[i] = std::max(kMinTime, tm::pfscale(a, g.g, g.e));
             b.timeLo[i] = std::max(kMinTime, tm::pfscale(t, g.g, g.e));
-            b.rateHi[i] = rateWord(tm::pfscale(asInt16(cu >> 9), f.g, f.e));
-            b.rateLo[i] = rateWord(tm::pfscale(asInt16(du >> 9), f.g, f.e));
+            b.rateHi[i] = rateWord(tm::pfscale(wrap16(cu >> 9), f.g, f.e));
+            b.rateLo[i] = rateWord(tm::pfscale(wrap16(du >> 9), f.g, f.e));
         }
     }
 }
@@ -160,7 +144,7 @@ void ToneChannel::hitBank(int v, ToneRandom& random, int channel) {
 
     // 4. The rolled-off partials m .. n - 1, each one gain step below the last.
     if (m < n) {
-        const int e = settings.timbEnv < 50 ? settings.timbEnv * 655 : 32767;
+        const int e = amount50(settings.timbEnv);
         const int o = round16(int64_t{v} * e * 2);
         tm::RunningProduct g;
         if (o >= 8192) {
@@ -183,7 +167,7 @@ void ToneChannel::hitBank(int v, ToneRandom& random, int channel) {
                 const int r = draw(i);
                 g.step(pe, pm);
                 const int h = tm::pfmul(g.g, q);
-                const int e2 = asInt16(int64_t{g.e} + tm::nsb(g.g) + tm::nsb(q));
+                const int e2 = wrap16(int64_t{g.e} + tm::nsb(g.g) + tm::nsb(q));
                 const int a = tm::pfscale(wave.levels[static_cast<size_t>(i)], h, e2);
                 b.hit[static_cast<size_t>(i)] = round16(int64_t{a} * ((2 * r + 65536) & 0x3FFFC));
             }

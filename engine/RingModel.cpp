@@ -6,25 +6,13 @@
 
 #include <algorithm>
 
-#include "engine/FixedPoint.h"
 #include "engine/Tables.h"
 #include "engine/ToneChannel.h"
+#include "engine/ToneModelSupport.h"
 
 namespace tavo {
 
-using fx::hi;
-using fx::mul;
-using fx::round16;
-using fx::sat16;
-using fx::sat40;
-using fx::wmul;
-using fx::word;
-
 namespace {
-
-int16_t asInt16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
-
-int q15Setting(int v) { return v >= 50 ? 32767 : v * 655; }
 
 constexpr int kFilterRise = 3441;
 
@@ -46,7 +34,7 @@ void ToneChannel::hitRing(int v, ToneRandom& random, int channel) {
     // 3, 4.
     decLoWeights(v);
     const int f = hi(r.filterEnv);
-    r.filterTarget = f > v ? round16(sat40(int64_t{f} * 65536 + int64_t{v} * 16384)) : v;
+    r.filterTarget = hitLevel(f, v);
     r.filterFalling = 0;
 
     // 5..7. Partial 0 (with the transient env1 shared by partials 0 and 1).
@@ -69,7 +57,7 @@ void ToneChannel::hitRing(int v, ToneRandom& random, int channel) {
 
     // 9. The low-pass stages come back to the new scale (they are not cleared).
     for (int32_t& s : r.stage) {
-        const int low = asInt16(s);
+        const int low = wrap16(s);
         s = e < 16 ? (low >> e) : (low < 0 ? -1 : 0);
     }
 
@@ -159,12 +147,12 @@ void ToneChannel::tickRingF4() {
     }
 
     // 3. The cutoff from pitch, timbre and the filter envelope.
-    const int timbreWord = q15Setting(settings.timbre);
-    const int envWord = q15Setting(settings.timbEnv);
+    const int timbreWord = amount50(settings.timbre);
+    const int envWord = amount50(settings.timbEnv);
     const int e = std::min(mul(timbreWord, timbreWord) + ToneTables::get()->V[ToneTables::kOnePole + settings.pitch], 32767);
     const int u = mul(envWord, envWord);
     r.coefC = round16(sat40(int64_t{e} * 65536 + int64_t{u} * hi(r.filterEnv) * 2));
-    r.coefB = asInt16(r.coefC ^ 32767);
+    r.coefB = wrap16(r.coefC ^ 32767);
 
     // 4.
     for (size_t k = 0; k < 10; ++k) {

@@ -6,32 +6,15 @@
 
 #include <algorithm>
 
-#include "engine/FixedPoint.h"
 #include "engine/Tables.h"
 #include "engine/ToneChannel.h"
+#include "engine/ToneModelSupport.h"
 
 namespace tavo {
 
-using fx::hi;
-using fx::mul;
-using fx::round16;
-using fx::sat16;
-using fx::sat40;
-using fx::wmul;
-using fx::word;
-
 namespace {
 
-constexpr int32_t kMaxRate = 9021634;
 constexpr int kMinTime = 8;
-
-int16_t asInt16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
-
-int32_t rateWord(int x) {
-    return static_cast<int32_t>(std::min<int64_t>(int64_t{static_cast<uint16_t>(x)} * 512, kMaxRate));
-}
-
-int q15Setting(int v) { return v >= 50 ? 32767 : v * 655; }
 
 // Frames per cycle of an increment (65535 for an increment of 0).
 int32_t periodOf(int32_t inc) {
@@ -51,8 +34,8 @@ void ToneChannel::hitTBridge(int v) {
     const int32_t* V = ToneTables::get()->V;
 
     // 1, 2. Timbre, timbre envelope and velocity set the balance of the two resonances.
-    const int x = round16(sat40(int64_t{q15Setting(settings.timbre)} * 65536 +
-                                int64_t{q15Setting(settings.timbEnv)} * v * 2));
+    const int x = round16(sat40(int64_t{amount50(settings.timbre)} * 65536 +
+                                int64_t{amount50(settings.timbEnv)} * v * 2));
     const int idx = static_cast<int>(fx::reduce16(int64_t{x} * 100));
     b.balance = V[ToneTables::kTBridgeLevelA + idx];
     b.secondLevel = V[ToneTables::kTBridgeLevelB + idx];
@@ -114,10 +97,10 @@ void ToneChannel::recomputeTBridge(int mask) {
         g.step(pe, pm);
         f.step(qe, qm);
     }
-    const int tHi = std::max(kMinTime, tm::pfscale(asInt16(a), g.g, g.e));
-    const int tLo = std::max(kMinTime, tm::pfscale(asInt16(t), g.g, g.e));
-    const int32_t rHi = rateWord(tm::pfscale(asInt16(cu >> 10), f.g, f.e));
-    const int32_t rLo = rateWord(tm::pfscale(asInt16(du >> 9), f.g, f.e));
+    const int tHi = std::max(kMinTime, tm::pfscale(wrap16(a), g.g, g.e));
+    const int tLo = std::max(kMinTime, tm::pfscale(wrap16(t), g.g, g.e));
+    const int32_t rHi = rateWord(tm::pfscale(wrap16(cu >> 10), f.g, f.e));
+    const int32_t rLo = rateWord(tm::pfscale(wrap16(du >> 9), f.g, f.e));
 
     // 6, 7.
     b.step3 = word(sat40(wmul(rHi, mul(b.level3, hiWeight)) + wmul(rLo, mul(b.level3, loWeight))));

@@ -12,6 +12,7 @@ namespace tavo::tm {
 using fx::round16;
 using fx::sat16;
 using fx::sat40;
+using fx::wrap16;
 
 namespace {
 
@@ -25,8 +26,6 @@ int64_t ratioQ15(int64_t a, int64_t b) {
     const int64_t q = (std::llabs(a) * 32768) / std::llabs(b);
     return ((a < 0) != (b < 0)) ? -q : q;
 }
-
-constexpr int16_t asInt16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)); }
 
 }  // namespace
 
@@ -45,9 +44,9 @@ int merge(int target, int current, uint16_t& phase, int cap, bool full) {
     const uint16_t oldPhase = phase;
     const int16_t phaseS = static_cast<int16_t>(oldPhase);
 
-    int d = asInt16(static_cast<int64_t>(target) - current);
+    int d = wrap16(static_cast<int64_t>(target) - current);
     if (d < 0) d = -d - 1;
-    const int w = asInt16(static_cast<int64_t>(target) + current - d);
+    const int w = wrap16(static_cast<int64_t>(target) + current - d);
 
     uint32_t k;
     if (full) {
@@ -61,7 +60,7 @@ int merge(int target, int current, uint16_t& phase, int cap, bool full) {
     if (u < 0) u = -u - 1;
 
     int R = round16(sat40(static_cast<int64_t>(d) * 65536 + int64_t{2} * u * w));
-    R = std::min(R, static_cast<int>(asInt16(cap)));
+    R = std::min(R, static_cast<int>(wrap16(cap)));
     if (R == 0) R = 1;
 
     const int y = round16(int64_t{2} * tb.s[oldPhase >> 5] * current);
@@ -106,7 +105,7 @@ int punchAmount(int punch) { return (punch >= 0 && punch < 6) ? kPamt[punch] : k
 
 DecLoWeights decLoWeights(int decLo, int v) {
     if (decLo == 0) return {32767, 0};
-    const int t = std::max<int>(asInt16(static_cast<int64_t>(v) - 8192), 0);
+    const int t = std::max<int>(wrap16(static_cast<int64_t>(v) - 8192), 0);
     const int x = static_cast<int>(std::min<int64_t>(fx::reduce16(int64_t{t} * 87380), 32767));
     const int h = static_cast<int>(fx::reduce16(int64_t{2} * x * x));
     return {h, 32767 - h};
@@ -134,7 +133,7 @@ void RunningProduct::step(int pe, int pm) {
     const int P = nsb(pm);
     const int Q = nsb(g);
     g = pfmul(g, pm);
-    e = asInt16(static_cast<int64_t>(e) + pe + P + Q);
+    e = wrap16(static_cast<int64_t>(e) + pe + P + Q);
 }
 
 int pfscale(int a, int g, int e) {
@@ -148,7 +147,7 @@ int32_t decayFactor(int u) {
     const int32_t* W = Tables::get()->W;
     const int i = u >> 5;
     const int32_t lower = W[Tables::kReciprocal + i];
-    const int32_t diff = asInt16(int64_t{W[Tables::kReciprocal + 1 + i]} - lower);
+    const int32_t diff = wrap16(int64_t{W[Tables::kReciprocal + 1 + i]} - lower);
     return fx::wrapAdd(lower, (((u & 31) * 2048) * diff) >> 16);
 }
 
@@ -168,11 +167,6 @@ int32_t smallDouble(int32_t x) { return static_cast<int32_t>(static_cast<uint32_
 int64_t shiftByExponent(int64_t v, int shift) {
     if (shift >= 0) return v >> std::min(shift, 16);
     return sat40(fx::shl64(v, std::min(-shift, 16)));
-}
-
-int presentLevel(Env32 env, int e) {
-    if (e > 15) return 0;
-    return static_cast<int>((static_cast<uint32_t>(env) >> 16) >> std::max(e, 0));
 }
 
 int64_t reduceBits(int64_t p, int n) {

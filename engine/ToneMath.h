@@ -74,7 +74,7 @@ int pfscale(int a, int g, int e);
 inline int interpSine(uint16_t phase) {
     const Tables& tb = *Tables::get();
     const int i = phase >> 5;
-    const int32_t diff = static_cast<int16_t>(static_cast<uint16_t>((int64_t{tb.s[i + 1]} - tb.s[i]) & 0xFFFF));
+    const int32_t diff = fx::wrap16(int64_t{tb.s[i + 1]} - tb.s[i]);
     return tb.s[i] + ((((phase & 31) * 2048) * diff) >> 16);
 }
 
@@ -109,9 +109,13 @@ int32_t smallDouble(int32_t x);
 // and saturated to 40 bits: the exponent step of the renormalised models.
 int64_t shiftByExponent(int64_t v, int shift);
 
-// The upper half of a word as unsigned 16 bits, shifted right by e; 0 when e > 15
-// (e >= 16). The present level of a renormalised envelope word.
-int presentLevel(Env32 env, int e);
+// The upper half of a word as unsigned 16 bits, shifted right by e (by 0 when e is
+// negative); 0 when e > 15 (e >= 16). The present level of a renormalised envelope
+// word. Inline: the bank models read it for every partial at a hit.
+inline int presentLevel(Env32 env, int e) {
+    if (e > 15) return 0;
+    return static_cast<int>((static_cast<uint32_t>(env) >> 16) >> (e < 0 ? 0 : e));
+}
 
 // p reduced by n bits (1..62) with round half to even on the dropped bits (no saturation).
 int64_t reduceBits(int64_t p, int n);

@@ -14,6 +14,11 @@
 namespace tavo::host {
 namespace {
 
+// The host index of a sound parameter.
+constexpr int idx(Param p) {
+    return static_cast<int>(p);
+}
+
 // Half the engine rate: the envelopes count time in two-frame ticks.
 constexpr double kTickRate = 19042.96875;
 constexpr double kEngineRate = 38085.9375;
@@ -31,39 +36,39 @@ struct ChannelRow {
 };
 
 constexpr std::array<ChannelRow, kNumChannelParams> kChannelRows = {{
-    {25, {"Tone Pitch", "PITCH", false}},
-    {26, {"Tone Bend", "BEND", false}},
-    {23, {"Tone Decay", "DECAY", false}},
-    {30, {"Mix", "MIX", false}},
-    {1, {"Noise Filter Freq", "FREQ", false}},
-    {6, {"Noise Decay", "DECAY", false}},
-    {28, {"Click Level", "LEVEL", false}},
-    {8, {"Dist Amount", "AMOUNT", false}},
-    {16, {"Tone Wave", "WAVE", true}},
-    {17, {"Tone Spectra", "SPECTRA", false}},
-    {19, {"Tone Timbre", "TIMBRE", false}},
-    {18, {"Tone Timbre Env", "TIMBRE ENV", false}},
-    {20, {"Tone Timbre Decay", "TIMBRE DECAY", false}},
-    {21, {"Tone Punch", "PUNCH", true}},
-    {22, {"Tone Decay Type", "DECAY TYPE", true}},
-    {24, {"Tone Dec Lo", "DEC LO", false}},
-    {27, {"Tone Bend Time", "BEND TIME", false}},
-    {0, {"Noise Filter Type", "FILTER", true}},
-    {2, {"Noise Filter Res", "RES", false}},
-    {32, {"Noise Filter Env", "FILTER ENV", false}},
-    {4, {"Noise Env Mode", "MODE", true}},
-    {3, {"Noise Attack", "ATTACK", false}},
-    {5, {"Noise Decay Type", "DECAY TYPE", true}},
-    {7, {"Noise Dec Lo", "DEC LO", false}},
-    {29, {"Click Type", "TYPE", true}},
-    {9, {"Dist Type", "TYPE", true}},
-    {11, {"EQ Freq", "FREQ", false}},
-    {10, {"EQ Gain", "GAIN", false}},
-    {13, {"Echo Feedback", "FEEDBACK", false}},
-    {14, {"Echo Amount", "AMOUNT", false}},
-    {15, {"Level", "LEVEL", false}},
-    {33, {"Pan", "PAN", false}},
-    {31, {"Mute Group", "MUTE GROUP", true}},
+    {idx(Param::tone_pitch), {"Tone Pitch", "PITCH", false}},
+    {idx(Param::tone_bend), {"Tone Bend", "BEND", false}},
+    {idx(Param::tone_decay), {"Tone Decay", "DECAY", false}},
+    {idx(Param::mix), {"Mix", "MIX", false}},
+    {idx(Param::noise_filter_freq), {"Noise Filter Freq", "FREQ", false}},
+    {idx(Param::noise_decay), {"Noise Decay", "DECAY", false}},
+    {idx(Param::click_level), {"Click Level", "LEVEL", false}},
+    {idx(Param::dist_amount), {"Dist Amount", "AMOUNT", false}},
+    {idx(Param::tone_wave), {"Tone Wave", "WAVE", true}},
+    {idx(Param::tone_spectra), {"Tone Spectra", "SPECTRA", false}},
+    {idx(Param::tone_timbre), {"Tone Timbre", "TIMBRE", false}},
+    {idx(Param::tone_timb_env), {"Tone Timbre Env", "TIMBRE ENV", false}},
+    {idx(Param::tone_timb_dec), {"Tone Timbre Decay", "TIMBRE DECAY", false}},
+    {idx(Param::tone_punch), {"Tone Punch", "PUNCH", true}},
+    {idx(Param::tone_decay_type), {"Tone Decay Type", "DECAY TYPE", true}},
+    {idx(Param::tone_dec_lo), {"Tone Dec Lo", "DEC LO", false}},
+    {idx(Param::tone_bend_time), {"Tone Bend Time", "BEND TIME", false}},
+    {idx(Param::noise_filter_type), {"Noise Filter Type", "FILTER", true}},
+    {idx(Param::noise_filter_res), {"Noise Filter Res", "RES", false}},
+    {idx(Param::noise_filter_env), {"Noise Filter Env", "FILTER ENV", false}},
+    {idx(Param::noise_atk_mode), {"Noise Env Mode", "MODE", true}},
+    {idx(Param::noise_attack), {"Noise Attack", "ATTACK", false}},
+    {idx(Param::noise_decay_type), {"Noise Decay Type", "DECAY TYPE", true}},
+    {idx(Param::noise_dec_lo), {"Noise Dec Lo", "DEC LO", false}},
+    {idx(Param::click_type), {"Click Type", "TYPE", true}},
+    {idx(Param::dist_type), {"Dist Type", "TYPE", true}},
+    {idx(Param::eq_freq), {"EQ Freq", "FREQ", false}},
+    {idx(Param::eq_gain), {"EQ Gain", "GAIN", false}},
+    {idx(Param::echo_feedback), {"Echo Feedback", "FEEDBACK", false}},
+    {idx(Param::echo_amount), {"Echo Amount", "AMOUNT", false}},
+    {idx(Param::level), {"Level", "LEVEL", false}},
+    {idx(Param::pan), {"Pan", "PAN", false}},
+    {idx(Param::mute_group), {"Mute Group", "MUTE GROUP", true}},
     {kMute, {"Mute", "MUTE", true}},
     {kSolo, {"Solo", "SOLO", true}},
 }};
@@ -235,15 +240,15 @@ std::span<const ParamDef> globalParams() { return kGlobalDefs; }
 const std::vector<std::string>& listNames(int index) {
     const Lists& l = lists();
     switch (index) {
-        case 0: return l.filter;
-        case 4: return l.mode;
-        case 5: return l.noiseDecayType;
-        case 9: return l.dist;
-        case 16: return l.waves;
-        case 21: return l.punch;
-        case 22: return l.toneDecayType;
-        case 29: return l.click;
-        case 31:
+        case idx(Param::noise_filter_type): return l.filter;
+        case idx(Param::noise_atk_mode): return l.mode;
+        case idx(Param::noise_decay_type): return l.noiseDecayType;
+        case idx(Param::dist_type): return l.dist;
+        case idx(Param::tone_wave): return l.waves;
+        case idx(Param::tone_punch): return l.punch;
+        case idx(Param::tone_decay_type): return l.toneDecayType;
+        case idx(Param::click_type): return l.click;
+        case idx(Param::mute_group):
         case kMute:
         case kSolo:
         case kNoiseIndependent:
@@ -286,27 +291,28 @@ std::string displayText(int index, int value, const DisplayContext& ctx) {
     }
     const int64_t v = value;
     switch (index) {
-        case 1: return formatHz(filterCutoffHz(ctx.filterType, value));
-        case 2: return resonanceText(value);
-        case 3: return attackText(value, ctx.noiseEnvMode);
-        case 6:
-        case 23: return decayText(v);
-        case 7:
-        case 24: return v == 0 ? "OFF" : decayText(v - 1);
-        case 8: return distText(value, ctx.distType);
-        case 10: return v == 24 ? "0 dB" : signedNumber(v - 24) + " dB";
-        case 11: return formatHz(std::pow(1.0867358333, v) * 187.358977 - 137.953441);
-        case 13: return v <= 20 ? decimal(v) : "REP " + decimal(v - 20);
-        case 14:
-        case 28: return v == 0 ? "OFF" : decimal(v);
-        case 15: return levelText(value, 50);
-        case 25: return pitchText(value);
-        case 26:
-        case 32: return v <= 50 ? decimal(v - 50) : "+" + decimal(v - 50);
-        case 27: return bendTimeText(value);
-        case 30:
+        case idx(Param::noise_filter_freq): return formatHz(filterCutoffHz(ctx.filterType, value));
+        case idx(Param::noise_filter_res): return resonanceText(value);
+        case idx(Param::noise_attack): return attackText(value, ctx.noiseEnvMode);
+        case idx(Param::noise_decay):
+        case idx(Param::tone_decay): return decayText(v);
+        case idx(Param::noise_dec_lo):
+        case idx(Param::tone_dec_lo): return v == 0 ? "OFF" : decayText(v - 1);
+        case idx(Param::dist_amount): return distText(value, ctx.distType);
+        case idx(Param::eq_gain): return v == 24 ? "0 dB" : signedNumber(v - 24) + " dB";
+        case idx(Param::eq_freq):
+            return formatHz(std::pow(1.0867358333, v) * 187.358977 - 137.953441);
+        case idx(Param::echo_feedback): return v <= 20 ? decimal(v) : "REP " + decimal(v - 20);
+        case idx(Param::echo_amount):
+        case idx(Param::click_level): return v == 0 ? "OFF" : decimal(v);
+        case idx(Param::level): return levelText(value, 50);
+        case idx(Param::tone_pitch): return pitchText(value);
+        case idx(Param::tone_bend):
+        case idx(Param::noise_filter_env): return v <= 50 ? decimal(v - 50) : "+" + decimal(v - 50);
+        case idx(Param::tone_bend_time): return bendTimeText(value);
+        case idx(Param::mix):
             return "T " + decimal(std::min<int64_t>(v, 20)) + " / N " + decimal(std::min<int64_t>(40 - v, 20));
-        case 33:
+        case idx(Param::pan):
             if (v < 20) return "L" + decimal(20 - v);
             if (v == 20) return "C";
             return "R" + decimal(v - 20);

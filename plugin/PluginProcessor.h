@@ -93,6 +93,8 @@ public:
         int presetBank = -1;
         int presetIndex = -1;
         bool presetRandom = false;
+
+        bool operator==(const Snapshot&) const = default;
     };
 
     // The kit name the editor's random-kit action gives.
@@ -239,6 +241,13 @@ private:
     // Step 7 of the block: stop requests, taking the waiting preview into a
     // free slot, retiring finished ones, passing master level and tempo on.
     void handOverPreviews(int64_t startFrame, double tempo, bool tempoValid);
+    // Undo (from the undo stack to the redo stack) and redo (the other way): the
+    // newest snapshot of `from` becomes the state and the state it replaces goes
+    // onto `to`. Nothing happens with `from` empty or inside an edit bracket.
+    void stepHistory(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
+    // A channel's sound values (echo_bpm has none of its own) into its host
+    // parameters and its velocity curve, clamped; inside a sequence bracket.
+    void writeChannel(int channel, const tavo::ChannelParams& params, int curve);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)
 };

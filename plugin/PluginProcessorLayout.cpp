@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -15,35 +16,27 @@ juce::String fittedName(const juce::String& name, const juce::String& shortName,
     return full;
 }
 
-class IntParam : public juce::AudioParameterInt {
+// A host parameter (Base: juce::AudioParameterInt or juce::AudioParameterChoice,
+// built from the arguments after the short name) that gives its short name to a
+// host without room for the full one.
+template <typename Base>
+class ShortNamed : public Base {
 public:
-    IntParam(const juce::ParameterID& id, const juce::String& fullName, juce::String shortLabel, int max,
-             int def, const juce::AudioParameterIntAttributes& attributes)
-        : juce::AudioParameterInt(id, fullName, 0, max, def, attributes), shortName(std::move(shortLabel)) {}
-    ~IntParam() override = default;
+    template <typename... BaseArgs>
+    explicit ShortNamed(juce::String shortLabel, BaseArgs&&... args)
+        : Base(std::forward<BaseArgs>(args)...), shortName(std::move(shortLabel)) {}
+    ~ShortNamed() override = default;
 
     juce::String getName(int maximumStringLength) const override {
-        return fittedName(name, shortName, maximumStringLength);
+        return fittedName(this->name, shortName, maximumStringLength);
     }
 
 private:
     juce::String shortName;
 };
 
-class ChoiceParam : public juce::AudioParameterChoice {
-public:
-    ChoiceParam(const juce::ParameterID& id, const juce::String& fullName, juce::String shortLabel,
-                const juce::StringArray& choiceTexts, int def)
-        : juce::AudioParameterChoice(id, fullName, choiceTexts, def), shortName(std::move(shortLabel)) {}
-    ~ChoiceParam() override = default;
-
-    juce::String getName(int maximumStringLength) const override {
-        return fittedName(name, shortName, maximumStringLength);
-    }
-
-private:
-    juce::String shortName;
-};
+using IntParam = ShortNamed<juce::AudioParameterInt>;
+using ChoiceParam = ShortNamed<juce::AudioParameterChoice>;
 
 juce::String toJuce(std::string_view s) {
     return juce::String::fromUTF8(s.data(), static_cast<int>(s.size()));
@@ -99,7 +92,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter(PluginProcessor* proce
     if (def.choice) {
         juce::StringArray choices;
         for (const auto& text : tavo::host::listNames(def.index)) choices.add(juce::String::fromUTF8(text.c_str()));
-        return std::make_unique<ChoiceParam>(id, name, shortName, choices, def.def);
+        return std::make_unique<ChoiceParam>(shortName, id, name, choices, def.def);
     }
     const int index = def.index;
     const int max = def.max;
@@ -112,7 +105,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter(PluginProcessor* proce
             .withValueFromStringFunction([processor, index, channel, max](const juce::String& text) {
                 return valueFromText(index, max, contextOf(*processor, channel), text.toStdString());
             });
-    return std::make_unique<IntParam>(id, name, shortName, def.max, def.def, attributes);
+    return std::make_unique<IntParam>(shortName, id, name, 0, def.max, def.def, attributes);
 }
 
 }  // namespace

@@ -14,16 +14,20 @@ constexpr int kEchoBpm = static_cast<int>(tavo::Param::echo_bpm);
 
 }  // namespace
 
+void PluginProcessor::writeChannel(int channel, const tavo::ChannelParams& params, int curve) {
+    for (int p = 0; p < tavo::kNumParams; ++p) {
+        if (p == kEchoBpm || soundParams[channel][p] == nullptr)
+            continue;
+        hostvalue::writeIfChanged(*soundParams[channel][p], params[p]);
+    }
+    velocityCurve[channel].store(std::clamp(curve, 0, Kit::kMaxVelocityCurve));
+}
+
 void PluginProcessor::loadKit(const Kit& kit) {
     sequence.fetch_add(1);
     for (int c = 0; c < kChannels; ++c) {
         const auto ci = static_cast<size_t>(c);
-        for (int p = 0; p < tavo::kNumParams; ++p) {
-            if (p == kEchoBpm || soundParams[c][p] == nullptr)
-                continue;
-            hostvalue::writeIfChanged(*soundParams[c][p], kit.channels[ci][p]);
-        }
-        velocityCurve[c].store(std::clamp(kit.velocityCurve[ci], 0, Kit::kMaxVelocityCurve));
+        writeChannel(c, kit.channels[ci], kit.velocityCurve[ci]);
     }
     if (echoTempoParam != nullptr)
         hostvalue::writeIfChanged(*echoTempoParam, kit.echoTempo);
@@ -43,12 +47,7 @@ void PluginProcessor::loadChannel(int channel, const tavo::ChannelParams& params
     if (channel < 0 || channel >= kChannels)
         return;
     sequence.fetch_add(1);
-    for (int p = 0; p < tavo::kNumParams; ++p) {
-        if (p == kEchoBpm || soundParams[channel][p] == nullptr)
-            continue;
-        hostvalue::writeIfChanged(*soundParams[channel][p], params[p]);
-    }
-    velocityCurve[channel].store(std::clamp(curve, 0, Kit::kMaxVelocityCurve));
+    writeChannel(channel, params, curve);
     if (name.has_value())
         channelNames[static_cast<size_t>(channel)] = Kit::cleanChannelName(*name);
     sequence.fetch_add(1);

@@ -12,12 +12,6 @@ namespace {
 // undoStack and redoStack together never hold more than this.
 constexpr size_t kMaxUndoSteps = 200;
 
-bool sameState(const PluginProcessor::Snapshot& a, const PluginProcessor::Snapshot& b) {
-    return a.values == b.values && a.velocityCurve == b.velocityCurve && a.kitName == b.kitName &&
-           a.channelNames == b.channelNames && a.presetBank == b.presetBank &&
-           a.presetIndex == b.presetIndex && a.presetRandom == b.presetRandom;
-}
-
 }  // namespace
 
 PluginProcessor::Snapshot PluginProcessor::snapshot() const {
@@ -65,7 +59,7 @@ void PluginProcessor::endEdit() {
         return;
     if (--editDepth > 0)
         return;
-    if (sameState(snapshot(), editStart))
+    if (snapshot() == editStart)
         return;
     undoStack.push_back(std::move(editStart));
     if (undoStack.size() > kMaxUndoSteps)
@@ -74,20 +68,19 @@ void PluginProcessor::endEdit() {
 }
 
 void PluginProcessor::undo() {
-    if (undoStack.empty() || editDepth > 0)
-        return;
-    redoStack.push_back(snapshot());
-    const Snapshot s = std::move(undoStack.back());
-    undoStack.pop_back();
-    restore(s);
+    stepHistory(undoStack, redoStack);
 }
 
 void PluginProcessor::redo() {
-    if (redoStack.empty() || editDepth > 0)
+    stepHistory(redoStack, undoStack);
+}
+
+void PluginProcessor::stepHistory(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
+    if (from.empty() || editDepth > 0)
         return;
-    undoStack.push_back(snapshot());
-    const Snapshot s = std::move(redoStack.back());
-    redoStack.pop_back();
+    to.push_back(snapshot());
+    const Snapshot s = std::move(from.back());
+    from.pop_back();
     restore(s);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/UiText.h"
 
+#include "engine/ParamTable.h"
 #include "plugin/HostParams.h"
 #include "ui/Theme.h"
 
@@ -10,35 +11,34 @@ namespace uitext {
 
 namespace {
 
-constexpr int kNoiseFilterType = 0;
-constexpr int kNoiseAtkMode = 4;
-constexpr int kNoiseDecayType = 5;
-constexpr int kDistType = 9;
-constexpr int kToneWave = 16;
-constexpr int kTonePunch = 21;
-constexpr int kToneDecayType = 22;
-constexpr int kClickType = 29;
+using tavo::Param;
 
-// A value of a fixed list, or the fallback outside it.
+// The spelled-out texts of the lists whose compact form is the same in capitals.
+constexpr std::array<const char*, 6> kPunch{"Off",     "Level 1",   "Level 2",
+                                            "Level 3", "Octave up", "Octave down"};
+constexpr std::array<const char*, 4> kClickFamilies{"Noise", "Pulse", "Pulse HP", "Chirp"};
+
+// A value of a fixed list (in capitals when asked), or the fallback outside it.
 template <size_t N>
 juce::String pick(const std::array<const char*, N>& texts, int value,
-                  const juce::String& fallback) {
+                  const juce::String& fallback, bool capitals = false) {
     if (value < 0 || value >= static_cast<int>(N))
         return fallback;
-    return texts[static_cast<size_t>(value)];
+    const juce::String text(texts[static_cast<size_t>(value)]);
+    return capitals ? text.toUpperCase() : text;
 }
 
-// The click types come in four families of nine.
-int clickFamily(int value) {
-    return std::clamp(value / 9, 0, 3);
-}
-int clickNumber(int value) {
-    return ((value % 9) + 9) % 9 + 1;
+// The click types come in four families of nine: the family and the number in it,
+// e.g. "Pulse 4".
+juce::String clickFamilyAndNumber(int value) {
+    const int family = std::clamp(value / 9, 0, 3);
+    const int number = ((value % 9) + 9) % 9 + 1;
+    return juce::String(kClickFamilies[static_cast<size_t>(family)]) + " " + juce::String(number);
 }
 
 // The wave's list entry, or null out of range.
 const std::string* waveEntry(int wave) {
-    const auto& names = tavo::host::listNames(kToneWave);
+    const auto& names = tavo::host::listNames(static_cast<int>(Param::tone_wave));
     if (wave < 0 || wave >= static_cast<int>(names.size()))
         return nullptr;
     return &names[static_cast<size_t>(wave)];
@@ -64,32 +64,23 @@ juce::String waveName(int wave) {
 }
 
 juce::String shortValue(int param, int value, const juce::String& fallback) {
-    switch (param) {
-        case kNoiseAtkMode:
+    switch (static_cast<Param>(param)) {
+        case Param::noise_atk_mode:
             if (value <= 0)
                 return "AD";
             if (value <= 3)
                 return "LFO " + juce::String(value);
             return "CLAP " + juce::String(value - 3);
-        case kTonePunch: {
-            static constexpr std::array<const char*, 6> punch{
-                "OFF", "LEVEL 1", "LEVEL 2", "LEVEL 3", "OCTAVE UP", "OCTAVE DOWN"};
-            return pick(punch, value, fallback);
-        }
-        case kClickType: {
-            static constexpr std::array<const char*, 4> families{"NOISE", "PULSE", "PULSE HP",
-                                                                 "CHIRP"};
-            return fallback + " " + ui::kDot + " " +
-                   families[static_cast<size_t>(clickFamily(value))] + " " +
-                   juce::String(clickNumber(value));
-        }
+        case Param::tone_punch: return pick(kPunch, value, fallback, true);
+        case Param::click_type:
+            return fallback + " " + ui::kDot + " " + clickFamilyAndNumber(value).toUpperCase();
         default: return fallback;
     }
 }
 
 juce::String fullValue(int param, int value, const juce::String& fallback) {
-    switch (param) {
-        case kNoiseFilterType: {
+    switch (static_cast<Param>(param)) {
+        case Param::noise_filter_type: {
             static constexpr std::array<const char*, 7> filters{"Low-pass 12 dB",
                                                                 "Low-pass 24 dB",
                                                                 "Band-pass 6 dB",
@@ -99,34 +90,25 @@ juce::String fullValue(int param, int value, const juce::String& fallback) {
                                                                 "High-pass 24 dB with high cut"};
             return pick(filters, value, fallback);
         }
-        case kNoiseAtkMode: {
+        case Param::noise_atk_mode: {
             static constexpr std::array<const char*, 4> modes{"Attack-decay", "LFO saw down",
                                                               "LFO saw up", "LFO triangle"};
             if (value >= 4)
                 return "Clap " + juce::String(value - 3);
             return modes[static_cast<size_t>(std::max(value, 0))];
         }
-        case kNoiseDecayType:
-        case kToneDecayType: {
+        case Param::noise_decay_type:
+        case Param::tone_decay_type: {
             static constexpr std::array<const char*, 3> decays{"Exponential", "Linear", "Gate"};
             return pick(decays, value, fallback);
         }
-        case kDistType: {
+        case Param::dist_type: {
             static constexpr std::array<const char*, 3> dist{"Drive", "Sample and hold",
                                                              "Ring modulator"};
             return pick(dist, value, fallback);
         }
-        case kTonePunch: {
-            static constexpr std::array<const char*, 6> punch{
-                "Off", "Level 1", "Level 2", "Level 3", "Octave up", "Octave down"};
-            return pick(punch, value, fallback);
-        }
-        case kClickType: {
-            static constexpr std::array<const char*, 4> families{"Noise", "Pulse", "Pulse HP",
-                                                                 "Chirp"};
-            return fallback + " " + families[static_cast<size_t>(clickFamily(value))] + " " +
-                   juce::String(clickNumber(value));
-        }
+        case Param::tone_punch: return pick(kPunch, value, fallback);
+        case Param::click_type: return fallback + " " + clickFamilyAndNumber(value);
         default: return fallback;
     }
 }

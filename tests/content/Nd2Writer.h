@@ -105,6 +105,26 @@ struct ZipEntry {
     Bytes extra;                  // extra field, in both headers
 };
 
+// The fields a local and a central header share, from "version needed" to the
+// extra field's length.
+inline void appendSharedHeader(Bytes& zip, const ZipEntry& e) {
+    appendU16(zip, 20);
+    appendU16(zip, 0);
+    appendU16(zip, e.method);
+    appendU16(zip, 0);
+    appendU16(zip, 0);
+    appendU32(zip, e.crc.value_or(crc32(e.data.data(), e.data.size())));
+    appendU32(zip, static_cast<uint32_t>(e.data.size()));
+    appendU32(zip, static_cast<uint32_t>(e.data.size()));
+    appendU16(zip, static_cast<uint32_t>(e.name.size()));
+    appendU16(zip, static_cast<uint32_t>(e.extra.size()));
+}
+
+inline void appendNameAndExtra(Bytes& zip, const ZipEntry& e) {
+    zip.insert(zip.end(), e.name.begin(), e.name.end());
+    zip.insert(zip.end(), e.extra.begin(), e.extra.end());
+}
+
 // A ZIP archive of the entries, local headers first, then the central directory
 // and the end record (optionally followed by a comment).
 inline Bytes makeZip(const std::vector<ZipEntry>& entries, const Bytes& comment = {},
@@ -114,42 +134,22 @@ inline Bytes makeZip(const std::vector<ZipEntry>& entries, const Bytes& comment 
     for (const ZipEntry& e : entries) {
         localOffsets.push_back(static_cast<uint32_t>(zip.size()));
         appendU32(zip, 0x04034B50);
-        appendU16(zip, 20);
-        appendU16(zip, 0);
-        appendU16(zip, e.method);
-        appendU16(zip, 0);
-        appendU16(zip, 0);
-        appendU32(zip, e.crc.value_or(crc32(e.data.data(), e.data.size())));
-        appendU32(zip, static_cast<uint32_t>(e.data.size()));
-        appendU32(zip, static_cast<uint32_t>(e.data.size()));
-        appendU16(zip, static_cast<uint32_t>(e.name.size()));
-        appendU16(zip, static_cast<uint32_t>(e.extra.size()));
-        zip.insert(zip.end(), e.name.begin(), e.name.end());
-        zip.insert(zip.end(), e.extra.begin(), e.extra.end());
+        appendSharedHeader(zip, e);
+        appendNameAndExtra(zip, e);
         zip.insert(zip.end(), e.data.begin(), e.data.end());
     }
     const auto centralAt = static_cast<uint32_t>(zip.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         const ZipEntry& e = entries[i];
         appendU32(zip, 0x02014B50);
-        appendU16(zip, 20);
-        appendU16(zip, 20);
-        appendU16(zip, 0);
-        appendU16(zip, e.method);
-        appendU16(zip, 0);
-        appendU16(zip, 0);
-        appendU32(zip, e.crc.value_or(crc32(e.data.data(), e.data.size())));
-        appendU32(zip, static_cast<uint32_t>(e.data.size()));
-        appendU32(zip, static_cast<uint32_t>(e.data.size()));
-        appendU16(zip, static_cast<uint32_t>(e.name.size()));
-        appendU16(zip, static_cast<uint32_t>(e.extra.size()));
-        appendU16(zip, 0);
-        appendU16(zip, 0);
-        appendU16(zip, 0);
-        appendU32(zip, 0);
+        appendU16(zip, 20);  // version made by
+        appendSharedHeader(zip, e);
+        appendU16(zip, 0);  // comment length
+        appendU16(zip, 0);  // disk number
+        appendU16(zip, 0);  // internal attributes
+        appendU32(zip, 0);  // external attributes
         appendU32(zip, localOffsets[i]);
-        zip.insert(zip.end(), e.name.begin(), e.name.end());
-        zip.insert(zip.end(), e.extra.begin(), e.extra.end());
+        appendNameAndExtra(zip, e);
     }
     const auto centralSize = static_cast<uint32_t>(zip.size()) - centralAt;
     const uint32_t count = countOverride.value_or(static_cast<uint16_t>(entries.size()));

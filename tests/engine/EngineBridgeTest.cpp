@@ -1,5 +1,7 @@
 #include "engine/EngineBridge.h"
 
+#include "tests/support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -179,4 +181,118 @@ TEST(EngineBridge, AStoredWaveSoundsFromTheFirstFrame) {
         auto hit = [](Engine& e, int f) { if (f == 0) e.noteOn(0, 127); };
         EXPECT_EQ(render(*bridge.engine, 4000, hit), render(direct, 4000, hit)) << wave;
     }
+}
+
+// Hits that reach every channel of storeKit with the MIDI setup of the test below:
+// channel 0 echoes, channels 1 to 3 by MIDI channel 2, channel 4 chromatic on MIDI
+// channel 9, and one note on a MIDI channel the engine does not listen to.
+void routedHits(Engine& e, int frame) {
+    if (frame == 0) e.noteOn(0, 127);
+    if (frame == 10) e.noteOnNote(37, 100, 2);
+    if (frame == 300) e.noteOnNote(38, 90, 2);
+    if (frame == 1500) e.noteOnNote(72, 110, 9);
+    if (frame == 1600) e.noteOnNote(40, 110, 9);  // chromatic channel 4 takes it; no other channel does
+    if (frame == 2100) e.noteOn(5, 16);
+    if (frame == 2500) e.noteOnNote(36, 120, 5);  // filtered out: the engine listens to MIDI channel 2
+}
+
+TEST(EngineBridge, ResetMatchesALiveEngineWhateverTheOrderAndDetoursOfItsSettings) {
+    // The owner sends settings in whatever order they change, often through other
+    // values first; the rebuilt engine must still render what the live one renders.
+    // Three echo timings: the echo tempo alone, a division of the host tempo, a
+    // division of the echo tempo; the last with channels 0 and 4 soloed.
+    struct Timing { bool sync; int tempo, division; double hostTempo; bool hostValid, solo; };
+    const Timing timings[] = {{false, 520, 5, 133.0, true, false},
+                              {true, 90, 8, 200.0, true, false},
+                              {true, 400, 6, 60.0, false, true}};
+    enum Order { kReverse, kDetours, kWaveDetours };
+    for (const Timing& timing : timings) {
+        EngineBridge stored;
+        storeKit(stored);
+        stored.solo = {timing.solo, false, false, false, timing.solo, false};
+        stored.mute = {false, false, false, false, false, true};
+        stored.params[0][Param::echo_feedback] = 22;
+        stored.params[0][Param::echo_amount] = 20;
+        stored.echoSync = timing.sync;
+        stored.echoTempo = timing.tempo;
+        stored.echoDivision = timing.division;
+        stored.hostTempo = timing.hostTempo;
+        stored.hostTempoValid = timing.hostValid;
+        stored.chromaticChannel = {3, 2, 1, 16, 9, 9};
+        stored.reset();
+        for (Order order : {kReverse, kDetours, kWaveDetours}) {
+            Engine live;
+            if (order == kReverse) {
+                // Kit-wide values first, channels and parameters last to first.
+                live.setHostTempo(stored.hostTempo, stored.hostTempoValid);
+                live.setEchoDivision(stored.echoDivision);
+                live.setEchoTempo(stored.echoTempo);
+                live.echoSync = stored.echoSync;
+                live.noiseIndependent = stored.noiseIndependent;
+                live.setMasterLevel(stored.masterLevel);
+                live.setMidiChannel(stored.midiChannel);
+                for (int bus = 6; bus >= 1; --bus) live.setBusEnabled(bus, stored.busEnabled[static_cast<size_t>(bus)]);
+                for (int c = 5; c >= 0; --c) {
+                    const size_t i = static_cast<size_t>(c);
+                    live.setChromaticChannel(c, stored.chromaticChannel[i]);
+                    live.setChromatic(c, stored.chromatic[i]);
+                    live.setSolo(c, stored.solo[i]);
+                    live.setMute(c, stored.mute[i]);
+                    live.setOutput(c, stored.output[i]);
+                    live.setVelocityCurve(c, stored.velocityCurve[i]);
+                    live.setMidiNote(c, stored.midiNote[i]);
+                    for (int p = kNumParams - 1; p >= 0; --p)
+                        live.setParam(c, static_cast<Param>(p), stored.params[i][p]);
+                }
+            } else {
+                sendKit(stored, live);
+                live.setMidiChannel(stored.midiChannel);
+                for (int c = 0; c < 6; ++c) live.setChromaticChannel(c, stored.chromaticChannel[static_cast<size_t>(c)]);
+                // Then every value away and back again: each parameter through its
+                // maximum and its minimum, the flags through their opposite.
+                for (int c = 0; c < 6; ++c) {
+                    const size_t i = static_cast<size_t>(c);
+                    for (int p = 0; p < kNumParams; ++p) {
+                        const Param param = static_cast<Param>(p);
+                        if (order == kWaveDetours && param != Param::tone_wave) continue;
+                        live.setParam(c, param, paramInfo(param).max);
+                        if (order == kWaveDetours) live.finishWaveSwitches();
+                        live.setParam(c, param, 0);
+                        if (order == kWaveDetours) live.finishWaveSwitches();
+                        live.setParam(c, param, stored.params[i][p]);
+                    }
+                    live.setSolo(c, !stored.solo[i]);
+                    live.setSolo(c, stored.solo[i]);
+                    live.setMute(c, !stored.mute[i]);
+                    live.setMute(c, stored.mute[i]);
+                }
+                live.setMasterLevel(0);
+                live.setMasterLevel(stored.masterLevel);
+                live.setHostTempo(60.0, !stored.hostTempoValid);
+                live.setHostTempo(stored.hostTempo, stored.hostTempoValid);
+            }
+            live.finishWaveSwitches();
+            SCOPED_TRACE(testing::Message() << "tempo " << timing.tempo << " order " << order);
+            for (int c = 0; c < 6; ++c) ASSERT_EQ(live.params(c), stored.engine->params(c)) << c;
+            const std::vector<int> words = render(live, 20000, routedHits);
+            EXPECT_TRUE(live.hasPendingEcho());  // channel 0 is still echoing
+            EXPECT_EQ(words, render(*stored.engine, 20000, routedHits));
+            stored.reset();
+        }
+    }
+}
+
+TEST(EngineBridge, ARebuiltEngineRendersWithoutAllocating) {
+    EngineBridge bridge;
+    storeKit(bridge);
+    bridge.reset();
+    Engine& engine = *bridge.engine;
+    Engine::BusFrame out{};
+    tavo::test::ScopedAllocationCounter counter;
+    for (int f = 0; f < kFrames; ++f) {
+        kitHits(engine, f);
+        engine.renderFrame(out, nullptr);
+    }
+    EXPECT_EQ(counter.allocations(), 0u);
+    EXPECT_EQ(counter.frees(), 0u);
 }

@@ -1,5 +1,7 @@
 #include "engine/HitRender.h"
 
+#include "tests/support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -228,4 +230,74 @@ TEST(RenderHitLevels, ALongEchoedHitRendersTheFullTwentySeconds) {
     double peak = 0.0;
     for (double v : levels.tone) peak = std::max(peak, v);
     EXPECT_GT(peak, levels.tone[399]);
+}
+
+TEST(RenderHitLevels, AllocatesOnlyAtItsStartWhateverTheLength) {
+    // A render allocates its engine once; the frames allocate nothing, so a
+    // 5712-frame render and a 20-second one allocate the same.
+    ChannelParams silent;
+    silent[Param::noise_atk_mode] = 1;
+    ChannelParams endless;
+    endless[Param::tone_wave] = waveIndexFromCode(1);
+    endless[Param::tone_decay] = 50;
+    endless[Param::noise_attack] = 50;
+    endless[Param::noise_decay] = 50;
+    endless[Param::echo_feedback] = 20;
+    endless[Param::echo_amount] = 20;
+    struct Count { size_t allocations, frees; double length; };
+    auto measure = [](const ChannelParams& params, int velocity) {
+        HitLevels levels;
+        levels.tone.reserve(kHitBins);  // a reused result: the bins need no new storage
+        levels.noise.reserve(kHitBins);
+        levels.toneSet.reserve(kHitBins);
+        levels.noiseSet.reserve(kHitBins);
+        int polls = 0;
+        const std::function<bool()> abort = [&polls] { ++polls; return false; };
+        tavo::test::ScopedAllocationCounter counter;
+        EXPECT_TRUE(renderHitLevels(params, velocity, levels, abort));
+        return Count{counter.allocations(), counter.frees(), levels.length};
+    };
+    const Count shortRender = measure(silent, 0);  // velocity 0 plays nothing
+    const Count fullRender = measure(endless, 127);
+    EXPECT_DOUBLE_EQ(shortRender.length, 5712 / kRate);
+    EXPECT_DOUBLE_EQ(fullRender.length, 761719 / kRate);
+    EXPECT_EQ(fullRender.allocations, shortRender.allocations);
+    EXPECT_EQ(fullRender.frees, shortRender.frees);
+    EXPECT_GT(shortRender.allocations, 0u);  // the engine itself
+    EXPECT_EQ(shortRender.allocations, shortRender.frees);  // and gone when it returns
+}
+
+TEST(RenderHitLevels, TheFirstHitOnTheFreshEngineDecaysAtItsPitch) {
+    // The render's engine is new, so its first hit must start with the tone
+    // channel's increments in place: a short T-bridge hit then dies away within
+    // half a second (without them it held its level for several seconds).
+    ChannelParams params;
+    params[Param::tone_wave] = waveIndexFromCode(35);
+    params[Param::tone_decay] = 10;
+    HitLevels levels;
+    ASSERT_TRUE(renderHitLevels(params, 127, levels, {}));
+    EXPECT_GT(levels.toneEnd, 0.1);
+    EXPECT_LT(levels.toneEnd, 0.5);
+}
+
+TEST(HitRecorder, WindowsEndExactlyAtACrossingOntoZeroAndAt1142Frames) {
+    // Bin ends fall at frames 108 and 1250 = 108 + 1142, so the exact frame each
+    // window ends at shows in which bins the peaks land.
+    ASSERT_EQ(hitBinEnd(binOf(107)), 108);
+    ASSERT_EQ(hitBinEnd(binOf(1249)), 1250);
+    auto tone = [](int64_t j) -> int64_t {
+        if (j == 107) return -1;  // then 0 at frame 108: a rising crossing starts a window there
+        if (j == 1249) return 5;  // the last frame of that window
+        if (j == 1250) return 3;  // the first frame of the next one
+        return 0;
+    };
+    HitLevels levels;
+    const int64_t last = record(levels, 1904, tone, [](int64_t) { return 0.0; });
+    EXPECT_EQ(last, 1251 + 5712);
+    for (int b = 0; b < kHitBins; ++b) {
+        const size_t i = static_cast<size_t>(b);
+        const double expected = b == binOf(107) ? 1.0 : b == binOf(1249) ? 5.0 : b == binOf(1250) ? 3.0 : 0.0;
+        EXPECT_EQ(levels.tone[i], expected) << b;
+        EXPECT_EQ(levels.toneSet[i], expected > 0.0) << b;
+    }
 }

@@ -1,10 +1,16 @@
 #include "engine/Resampler.h"
 
+#include "engine/Engine.h"
+#include "tests/engine/TableChecksum.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -32,6 +38,38 @@ float referenceSample(const Resampler& r, const std::vector<std::vector<float>>&
         sum += w * x;
     }
     return sum;
+}
+
+// The bit patterns of a run of floats, for checksums.
+std::vector<uint32_t> bitsOf(const std::vector<float>& values) {
+    std::vector<uint32_t> bits(values.size());
+    if (!values.empty()) std::memcpy(bits.data(), values.data(), values.size() * sizeof(float));
+    return bits;
+}
+
+uint64_t floatChecksum(const std::vector<float>& values) {
+    const std::vector<uint32_t> bits = bitsOf(values);
+    return tavo::test::tableChecksum(bits.data(), static_cast<int>(bits.size()));
+}
+
+// Pulls `samples` device samples of every channel, pushing exactly the frames each
+// pull needs from next(frame); the mask changes from sample to sample so that whole,
+// partial and empty groups of channels all take part. Returns every output value.
+std::vector<float> pullAll(Resampler& r, int samples, const std::function<void(float*)>& next) {
+    std::vector<float> outputs;
+    outputs.reserve(static_cast<size_t>(samples) * static_cast<size_t>(r.channels()));
+    float frame[Resampler::kMaxChannels] = {};
+    float out[Resampler::kMaxChannels];
+    const unsigned masks[] = {0xFFFFu, 0x3FFFu, 0x2A55u, 0x0F00u, 0u, 0x8001u, 0x00F0u};
+    for (int n = 0; n < samples; ++n) {
+        while (r.pushed() < r.framesNeededFor(r.pulled())) {
+            next(frame);
+            r.push(frame);
+        }
+        r.pull(out, masks[n % 7]);
+        outputs.insert(outputs.end(), out, out + r.channels());
+    }
+    return outputs;
 }
 
 }  // namespace
@@ -241,5 +279,101 @@ TEST(Resampler, SetupAgainDiscardsHistory) {
         while (r.pushed() < r.framesNeededFor(r.pulled())) r.push(&zero);
         r.pull(&out, 1u);
         EXPECT_EQ(out, 0.0f);
+    }
+}
+
+// Golden checksums of the filter tables and of the output bits for a fixed input at
+// several rates. The output must be the same bit for bit in every build (optimised
+// and debug, any vectorisation of the inner loops): the table build is double
+// precision, every multiply and add on the samples single precision, taps summed
+// in increasing order, no contraction into FMA.
+TEST(Resampler, GoldenChecksumsOfTablesAndOutput) {
+    struct Case { double rate; int channels; uint64_t table, output; };
+    const Case cases[] = {
+        {8000, 3, 0x193e6b9104d4dc63ull, 0xcef7b375903d14f4ull},
+        {22050, 14, 0x6fcd63f62805bb7ull, 0x7ab96b94aa00fadull},
+        {32000, 14, 0x283cf9a39806eafull, 0x1dfc510838753d0cull},
+        {44100, 14, 0xfb65f547fe96e79full, 0x61751713e1b6745eull},
+        {48000, 16, 0xfb65f547fe96e79full, 0xb1b39e0fe10eb7b3ull},
+        {88200, 9, 0xfb65f547fe96e79full, 0xd89c5349a0eb9bfeull},
+        {96000, 14, 0xfb65f547fe96e79full, 0xec256ff1ebd170a0ull},
+        {192000, 2, 0xfb65f547fe96e79full, 0xac04d2a513b6e42dull},
+    };
+    for (const Case& c : cases) {
+        Resampler r;
+        r.setup(c.rate, c.channels);
+        const size_t taps = static_cast<size_t>(r.taps());
+        std::vector<float> table(r.coefficientRow(0), r.coefficientRow(0) + (Resampler::kPhases + 1) * taps);
+        table.insert(table.end(), r.stepRow(0), r.stepRow(0) + Resampler::kPhases * taps);
+        const uint64_t tableSum = floatChecksum(table);
+
+        // Per channel a different mix of white noise and a sawtooth, in exact
+        // binary fractions, with now and then a full-scale step.
+        uint32_t seed = 0x1234567u;
+        int64_t frameIndex = 0;
+        const int channels = r.channels();
+        auto next = [&](float* frame) {
+            for (int ch = 0; ch < channels; ++ch) {
+                seed = seed * 1664525u + 1013904223u;
+                const int noise = static_cast<int>(seed >> 9) - (1 << 22);              // +-2^22
+                const int saw = static_cast<int>((frameIndex * (ch + 3)) % 512) - 256;  // +-256
+                int v = noise / (ch + 1) + saw * (1 << 13);
+                if ((frameIndex + ch * 97) % 1500 < 40) v = (ch % 2 == 0) ? (1 << 23) : -(1 << 23);
+                frame[ch] = static_cast<float>(v) / static_cast<float>(1 << 23);
+            }
+            ++frameIndex;
+        };
+        const uint64_t outputSum = floatChecksum(pullAll(r, 3000, next));
+        EXPECT_EQ(tableSum, c.table) << c.rate << ": table checksum 0x" << std::hex << tableSum << "ull";
+        EXPECT_EQ(outputSum, c.output) << c.rate << ": output checksum 0x" << std::hex << outputSum << "ull";
+    }
+}
+
+// The whole audio path: a kit rendered by the engine, its 14 bus values scaled by
+// 2^-31 as the processor scales them, through the resampler at the common device
+// rates. Locks the engine and the resampler together, bit for bit.
+TEST(Resampler, GoldenChecksumOfAnEngineRender) {
+    struct Case { double rate; uint64_t output; };
+    const Case cases[] = {{44100, 0x2aa87df9e44ce858ull}, {48000, 0xf0193b74a571e64ull}, {96000, 0x32c362f1557e0eull}};
+    for (const Case& c : cases) {
+        tavo::Engine engine;
+        const int waves[6] = {0, 7, 13, 22, 31, 39};
+        for (int ch = 0; ch < 6; ++ch) {
+            engine.setParam(ch, tavo::Param::tone_wave, waves[ch]);
+            engine.setParam(ch, tavo::Param::tone_pitch, 70 + 20 * ch);
+            engine.setParam(ch, tavo::Param::tone_decay, 20 + 5 * ch);
+            engine.setParam(ch, tavo::Param::noise_filter_type, ch);
+            engine.setParam(ch, tavo::Param::noise_decay, 10 + 4 * ch);
+            engine.setParam(ch, tavo::Param::mix, 4 * ch + 6);
+            engine.setParam(ch, tavo::Param::click_level, 5 * ch);
+            engine.setParam(ch, tavo::Param::click_type, 6 * ch);
+            engine.setParam(ch, tavo::Param::dist_amount, 6 * ch);
+            engine.setParam(ch, tavo::Param::pan, 8 * ch);
+            engine.setParam(ch, tavo::Param::level, 35);
+            engine.setOutput(ch, ch + 1);
+        }
+        engine.setParam(4, tavo::Param::echo_feedback, 22);
+        engine.setParam(4, tavo::Param::echo_amount, 20);
+        engine.finishWaveSwitches();
+
+        Resampler r;
+        r.setup(c.rate, 14);
+        tavo::Engine::BusFrame bus{};
+        int64_t frameIndex = 0;
+        auto next = [&](float* frame) {
+            if (frameIndex % 2500 == 0) engine.noteOn(static_cast<int>(frameIndex / 2500) % 6, static_cast<int>(127 - frameIndex / 400));
+            engine.renderFrame(bus, nullptr);
+            for (int b = 0; b < 7; ++b)
+                for (int side = 0; side < 2; ++side)
+                    frame[2 * b + side] = static_cast<float>(bus[static_cast<size_t>(b)][static_cast<size_t>(side)]) *
+                                          (1.0f / 2147483648.0f);
+            ++frameIndex;
+        };
+        const std::vector<float> outputs = pullAll(r, 20000, next);
+        float peak = 0.0f;
+        for (float v : outputs) peak = std::max(peak, std::fabs(v));
+        EXPECT_GT(peak, 0.05f) << c.rate;  // the kit really sounds
+        const uint64_t outputSum = floatChecksum(outputs);
+        EXPECT_EQ(outputSum, c.output) << c.rate << ": output checksum 0x" << std::hex << outputSum << "ull";
     }
 }

@@ -211,27 +211,21 @@ TEST(RingModel, FullTimbreSaturatesTheCoefficient) {
 
 TEST(RingModel, Env1DrivesPartialsZeroAndOneAlike) {
     // With only env1 sounding, partials 0 and 1 contribute 4 y hi(env1) each.
-    ToneChannel t;
-    t.set(withWave(38), 0);
-    t.finishWaveSwitch();
-    t.setGain(32767);
-    t.ring.env1 = 1000 << 16;
-    t.ring.coefC = 32767;
-    t.ring.coefB = 0;
-    t.ring.phase[0] = 0x2000;
-    t.ring.phase[1] = 0x2000;
-    const int64_t both = t.processRing();
-    ToneChannel u;
-    u.set(withWave(38), 0);
-    u.finishWaveSwitch();
-    u.setGain(32767);
-    u.ring.env1 = 1000 << 16;
-    u.ring.coefC = 32767;
-    u.ring.coefB = 0;
-    u.ring.phase[0] = 0x2000;
-    u.ring.phase[1] = 0xE000;  // opposite sine: the two cancel
-    EXPECT_NE(both, 0);
-    EXPECT_EQ(u.processRing(), 0);
+    // One frame with partial 0 at phase 0x2000 and partial 1 at `phase1`.
+    auto frame = [](uint16_t phase1) {
+        ToneChannel t;
+        t.set(withWave(38), 0);
+        t.finishWaveSwitch();
+        t.setGain(32767);
+        t.ring.env1 = 1000 << 16;
+        t.ring.coefC = 32767;
+        t.ring.coefB = 0;
+        t.ring.phase[0] = 0x2000;
+        t.ring.phase[1] = phase1;
+        return t.processRing();
+    };
+    EXPECT_NE(frame(0x2000), 0);
+    EXPECT_EQ(frame(0xE000), 0);  // opposite sine: the two cancel
 }
 
 }  // namespace

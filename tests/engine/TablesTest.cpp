@@ -84,8 +84,7 @@ TEST(Tables, FilterFrequencyMantissaIsNormalised) {
 
 // Whole-table checksums: any change to a formula, a constant or a correction shows here.
 TEST(Tables, ChecksumsOfEveryTableFamily) {
-    struct Case { const char* family; int first; int count; uint64_t sum; };
-    const Case cases[] = {
+    const test::ChecksumCase cases[] = {
         {"distortion (ring-mod, drive, sample-hold, shaper)", Tables::kRingModInc, 461, 0x11982eecfa285806ull},
         {"filter pairs", Tables::kFilter1H, 204, 0x8eb687671707fa3ull},
         {"EQ curves", Tables::kEqCurve1, 98, 0xbbc73125289f303eull},
@@ -100,10 +99,7 @@ TEST(Tables, ChecksumsOfEveryTableFamily) {
         {"echo feedback", Tables::kEchoFeedback, 21, 0xc867ce0df9553783ull},
         {"all words", 0, Tables::kWords, 0xbfd443e4a01463c1ull},
     };
-    for (const Case& c : cases) {
-        const uint64_t sum = test::tableChecksum(tables().W + c.first, c.count);
-        EXPECT_EQ(sum, c.sum) << c.family << ": checksum 0x" << std::hex << sum << "ull";
-    }
+    test::expectChecksums(tables().W, cases);
     const uint64_t sine = test::tableChecksum(tables().s, Tables::kSineSize);
     EXPECT_EQ(sine, 0xf869ff32f3abefaull) << "sine: checksum 0x" << std::hex << sine << "ull";
 }

@@ -21,34 +21,10 @@ struct Corner {
 };
 
 std::vector<Corner> corners() {
-    std::vector<Corner> out;
-    ToneSettings low;
-    low.spectra = 0;
-    low.timbre = 0;
-    low.timbEnv = 0;
-    low.timbDec = 0;
-    low.punch = 4;
-    low.decayType = 0;
-    low.decay = 0;
-    low.decLo = 1;
-    low.pitch = 0;
-    low.bend = 0;
-    low.bendTime = 0;
-    out.push_back({"all low", low});
-
-    ToneSettings high;
-    high.spectra = 99;
-    high.timbre = 50;
-    high.timbEnv = 50;
-    high.timbDec = 50;
-    high.punch = 5;
-    high.decayType = 1;
-    high.decay = 50;
-    high.decLo = 51;
-    high.pitch = 255;
-    high.bend = 100;
-    high.bendTime = 50;
-    out.push_back({"all high", high});
+    const ToneSettings low{.spectra = 0, .timbre = 0, .timbEnv = 0, .timbDec = 0, .punch = 4, .decayType = 0,
+                           .decay = 0, .decLo = 1, .pitch = 0, .bend = 0, .bendTime = 0};
+    const ToneSettings high{.spectra = 99, .timbre = 50, .timbEnv = 50, .timbDec = 50, .punch = 5, .decayType = 1,
+                            .decay = 50, .decLo = 51, .pitch = 255, .bend = 100, .bendTime = 50};
 
     ToneSettings mixedA = high;
     mixedA.decayType = 0;
@@ -56,7 +32,6 @@ std::vector<Corner> corners() {
     mixedA.decLo = 0;
     mixedA.pitch = 0;
     mixedA.punch = 3;
-    out.push_back({"high timbre, fast decay, low pitch", mixedA});
 
     ToneSettings mixedB = low;
     mixedB.decayType = 1;
@@ -64,8 +39,11 @@ std::vector<Corner> corners() {
     mixedB.pitch = 255;
     mixedB.bend = 100;
     mixedB.spectra = 50;
-    out.push_back({"low timbre, long linear decay, high pitch", mixedB});
-    return out;
+
+    return {{"all low", low},
+            {"all high", high},
+            {"high timbre, fast decay, low pitch", mixedA},
+            {"low timbre, long linear decay, high pitch", mixedB}};
 }
 
 // Loud and soft hits, chromatic offsets beyond both ends of the pitch table, a

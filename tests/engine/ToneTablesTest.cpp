@@ -126,8 +126,7 @@ TEST(ToneTables, TimbreDecayReciprocalsAreNormalised) {
 
 // Whole-table checksums: any change to a formula, a constant or a correction shows here.
 TEST(ToneTables, ChecksumsOfEveryTable) {
-    struct Case { const char* table; int first; int count; uint64_t sum; };
-    const Case cases[] = {
+    const test::ChecksumCase cases[] = {
         {"pitch", ToneTables::kPitch, 256, 0xa1fd6bc17622d421ull},
         {"cymbal pitch", ToneTables::kCymbalPitch, 256, 0xb3a56fb4a6cfa90bull},
         {"wave-34 pitch", ToneTables::kWave34Pitch, 256, 0x48ab867570dd395dull},
@@ -151,10 +150,7 @@ TEST(ToneTables, ChecksumsOfEveryTable) {
         {"cymbal C3", ToneTables::kCymbalC3, 100, 0x4cdf2b832e51b01dull},
         {"all words", 0, ToneTables::kWords, 0x413f6f8df950e3e3ull},
     };
-    for (const Case& c : cases) {
-        const uint64_t sum = test::tableChecksum(V() + c.first, c.count);
-        EXPECT_EQ(sum, c.sum) << c.table << ": checksum 0x" << std::hex << sum << "ull";
-    }
+    test::expectChecksums(V(), cases);
 }
 
 TEST(ToneTables, ChecksumOfThePartialData) {

@@ -42,15 +42,33 @@ TEST(HostParamDefs, ChannelTableTakesIdsRangesAndDefaultsFromTheParameterTable) 
     EXPECT_EQ(seen.size(), 35u);
 }
 
+// One host parameter definition as listed: its row, what it is and its range.
+struct DefCase {
+    size_t row;
+    int index, code;
+    const char *id, *name, *shortName;
+    int max, def;
+    bool choice;
+};
+
+template <typename Defs, size_t N>
+void expectRowsAsListed(const Defs& defs, const DefCase (&cases)[N]) {
+    ASSERT_EQ(defs.size(), N);
+    for (const auto& c : cases) {
+        const auto& d = defs[c.row];
+        EXPECT_EQ(d.index, c.index) << c.id;
+        EXPECT_EQ(d.code, c.code) << c.id;
+        EXPECT_EQ(d.id, c.id);
+        EXPECT_EQ(d.name, c.name) << c.id;
+        EXPECT_EQ(d.shortName, c.shortName) << c.id;
+        EXPECT_EQ(d.max, c.max) << c.id;
+        EXPECT_EQ(d.def, c.def) << c.id;
+        EXPECT_EQ(d.choice, c.choice) << c.id;
+    }
+}
+
 TEST(HostParamDefs, RowsAsListed) {
-    struct Case {
-        size_t row;
-        int index, code;
-        const char *id, *name, *shortName;
-        int max, def;
-        bool choice;
-    };
-    const Case cases[] = {
+    const DefCase cases[] = {
         {0, 25, 9, "tone_pitch", "Tone Pitch", "PITCH", 255, 120, false},
         {1, 26, 10, "tone_bend", "Tone Bend", "BEND", 100, 50, false},
         {2, 23, 6, "tone_decay", "Tone Decay", "DECAY", 50, 25, false},
@@ -87,59 +105,19 @@ TEST(HostParamDefs, RowsAsListed) {
         {33, 100, 93, "mute", "Mute", "MUTE", 1, 0, true},
         {34, 101, 94, "solo", "Solo", "SOLO", 1, 0, true},
     };
-    const Case globals[] = {
+    expectRowsAsListed(tavo::host::channelParams(), cases);
+}
+
+// Host indices 102 up and codes 1 up, in this order.
+TEST(HostParamDefs, GlobalTable) {
+    const DefCase globals[] = {
         {0, 102, 1, "master_level", "Master Level", "MASTER", 127, 127, false},
         {1, 103, 2, "noise_independent", "Independent Noise", "INDEPENDENT NOISE", 1, 0, true},
         {2, 104, 3, "echo_sync", "Echo Sync", "SYNC", 1, 1, true},
         {3, 105, 4, "echo_tempo", "Echo Tempo", "TEMPO", 570, 90, false},
         {4, 106, 5, "echo_division", "Echo Division", "DIVISION", 10, 2, true},
     };
-    const auto defs = tavo::host::channelParams();
-    const auto globalDefs = tavo::host::globalParams();
-    ASSERT_EQ(defs.size(), std::size(cases));
-    ASSERT_EQ(globalDefs.size(), std::size(globals));
-    for (const auto& c : globals) {
-        const auto& d = globalDefs[c.row];
-        EXPECT_EQ(d.index, c.index) << c.id;
-        EXPECT_EQ(d.code, c.code) << c.id;
-        EXPECT_EQ(d.id, c.id);
-        EXPECT_EQ(d.name, c.name) << c.id;
-        EXPECT_EQ(d.shortName, c.shortName) << c.id;
-        EXPECT_EQ(d.max, c.max) << c.id;
-        EXPECT_EQ(d.def, c.def) << c.id;
-        EXPECT_EQ(d.choice, c.choice) << c.id;
-    }
-    for (const auto& c : cases) {
-        const auto& d = defs[c.row];
-        EXPECT_EQ(d.index, c.index) << c.id;
-        EXPECT_EQ(d.code, c.code) << c.id;
-        EXPECT_EQ(d.id, c.id);
-        EXPECT_EQ(d.name, c.name) << c.id;
-        EXPECT_EQ(d.shortName, c.shortName) << c.id;
-        EXPECT_EQ(d.max, c.max) << c.id;
-        EXPECT_EQ(d.def, c.def) << c.id;
-        EXPECT_EQ(d.choice, c.choice) << c.id;
-    }
-}
-
-TEST(HostParamDefs, GlobalTable) {
-    const auto defs = tavo::host::globalParams();
-    ASSERT_EQ(defs.size(), 5u);
-    const char* ids[] = {"master_level", "noise_independent", "echo_sync", "echo_tempo",
-                         "echo_division"};
-    const int max[] = {127, 1, 1, 570, 10};
-    const int def[] = {127, 0, 1, 90, 2};
-    const bool choice[] = {false, true, true, false, true};
-    for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(defs[i].index, 102 + int(i));
-        EXPECT_EQ(defs[i].code, 1 + int(i));
-        EXPECT_EQ(defs[i].id, ids[i]);
-        EXPECT_EQ(defs[i].max, max[i]);
-        EXPECT_EQ(defs[i].def, def[i]);
-        EXPECT_EQ(defs[i].choice, choice[i]);
-    }
-    EXPECT_EQ(defs[1].name, "Independent Noise");
-    EXPECT_EQ(defs[1].shortName, "INDEPENDENT NOISE");
+    expectRowsAsListed(tavo::host::globalParams(), globals);
 }
 
 TEST(HostParamLists, SizesAndEnds) {

@@ -5,6 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+
+// Snapshots in failure messages, field by field.
+static void PrintTo(const PluginProcessor::Snapshot& s, std::ostream* os) {
+    *os << "{values";
+    for (int v : s.values)
+        *os << ' ' << v;
+    *os << ", velocity curves";
+    for (int v : s.velocityCurve)
+        *os << ' ' << v;
+    *os << ", kit \"" << s.kitName << "\", channels";
+    for (const auto& name : s.channelNames)
+        *os << " \"" << name << '"';
+    *os << ", preset " << s.presetBank << ' ' << s.presetIndex << (s.presetRandom ? " random}" : "}");
+}
 
 namespace {
 
@@ -152,20 +167,11 @@ TEST(Undo, EveryPartOfTheStateIsAStep) {
         edit(p, [&] { change(p); });
         ASSERT_EQ(p.undoStack.size(), 1u);
         const PluginProcessor::Snapshot changed = p.snapshot();
+        EXPECT_NE(changed, before);
         p.undo();
-        const PluginProcessor::Snapshot undone = p.snapshot();
-        EXPECT_EQ(undone.values, before.values);
-        EXPECT_EQ(undone.velocityCurve, before.velocityCurve);
-        EXPECT_EQ(undone.kitName, before.kitName);
-        EXPECT_EQ(undone.channelNames, before.channelNames);
-        EXPECT_EQ(undone.presetBank, before.presetBank);
-        EXPECT_EQ(undone.presetIndex, before.presetIndex);
-        EXPECT_EQ(undone.presetRandom, before.presetRandom);
+        EXPECT_EQ(p.snapshot(), before);
         p.redo();
-        EXPECT_EQ(p.snapshot().values, changed.values);
-        EXPECT_EQ(p.snapshot().kitName, changed.kitName);
-        EXPECT_EQ(p.snapshot().channelNames, changed.channelNames);
-        EXPECT_EQ(p.snapshot().presetRandom, changed.presetRandom);
+        EXPECT_EQ(p.snapshot(), changed);
     }
 }
 

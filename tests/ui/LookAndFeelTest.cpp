@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 struct LookAndFeelTest : ::testing::Test {
@@ -18,39 +20,34 @@ TEST_F(LookAndFeelTest, ApplyThemeCopiesTheLivePalette) {
         ui::theme::set(id);
         lf.applyTheme();
         const auto& p = ui::theme::palette();
-        const std::pair<int, juce::Colour> expected[] = {
-            {juce::PopupMenu::backgroundColourId, p.menuBg},
-            {juce::PopupMenu::textColourId, p.menuInk},
-            {juce::PopupMenu::headerTextColourId, p.menuHeader},
-            {juce::PopupMenu::highlightedBackgroundColourId, p.menuHighlight},
-            {juce::PopupMenu::highlightedTextColourId, p.menuInk},
-            {juce::TooltipWindow::backgroundColourId, p.tipBg},
-            {juce::TooltipWindow::textColourId, p.tipInk},
-            {juce::TooltipWindow::outlineColourId, p.tipOutline},
-            {juce::TextEditor::backgroundColourId, p.ink},
-            {juce::TextEditor::textColourId, p.bg},
-            {juce::TextEditor::highlightColourId, p.inkDim},
-            {juce::TextEditor::highlightedTextColourId, p.bg},
-            {juce::TextEditor::outlineColourId, p.ink},
-            {juce::TextEditor::focusedOutlineColourId, p.ink},
-            {juce::CaretComponent::caretColourId, p.bg},
-            {juce::AlertWindow::backgroundColourId, p.menuBg},
-            {juce::AlertWindow::textColourId, p.menuInk},
-            {juce::AlertWindow::outlineColourId, p.menuHighlight},
-            {juce::TextButton::buttonColourId, p.menuHighlight},
-            {juce::TextButton::buttonOnColourId, p.menuInk},
-            {juce::TextButton::textColourOffId, p.menuInk},
-            {juce::TextButton::textColourOnId, p.menuHighlight},
-            {juce::ComboBox::backgroundColourId, p.fieldBg},
-            {juce::ComboBox::textColourId, p.fieldInk},
-            {juce::ComboBox::outlineColourId, p.fieldBg},
-            {juce::ComboBox::arrowColourId, p.fieldInk},
-            {juce::Label::textColourId, p.menuInk},
-            {juce::ResizableWindow::backgroundColourId, p.bg},
+        // Each palette colour and the colour ids it paints.
+        const std::pair<juce::Colour, std::vector<int>> expected[] = {
+            {p.menuBg, {juce::PopupMenu::backgroundColourId, juce::AlertWindow::backgroundColourId}},
+            {p.menuInk,
+             {juce::PopupMenu::textColourId, juce::PopupMenu::highlightedTextColourId,
+              juce::AlertWindow::textColourId, juce::TextButton::buttonOnColourId,
+              juce::TextButton::textColourOffId, juce::Label::textColourId}},
+            {p.menuHeader, {juce::PopupMenu::headerTextColourId}},
+            {p.menuHighlight,
+             {juce::PopupMenu::highlightedBackgroundColourId, juce::AlertWindow::outlineColourId,
+              juce::TextButton::buttonColourId, juce::TextButton::textColourOnId}},
+            {p.tipBg, {juce::TooltipWindow::backgroundColourId}},
+            {p.tipInk, {juce::TooltipWindow::textColourId}},
+            {p.tipOutline, {juce::TooltipWindow::outlineColourId}},
+            {p.ink,
+             {juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+              juce::TextEditor::focusedOutlineColourId}},
+            {p.bg,
+             {juce::TextEditor::textColourId, juce::TextEditor::highlightedTextColourId,
+              juce::CaretComponent::caretColourId, juce::ResizableWindow::backgroundColourId}},
+            {p.inkDim, {juce::TextEditor::highlightColourId}},
+            {p.fieldBg, {juce::ComboBox::backgroundColourId, juce::ComboBox::outlineColourId}},
+            {p.fieldInk, {juce::ComboBox::textColourId, juce::ComboBox::arrowColourId}},
         };
-        for (const auto& [colourId, colour] : expected)
-            EXPECT_EQ(lf.findColour(colourId), colour)
-                << "theme " << id << " id 0x" << std::hex << colourId;
+        for (const auto& [colour, colourIds] : expected)
+            for (int colourId : colourIds)
+                EXPECT_EQ(lf.findColour(colourId), colour)
+                    << "theme " << id << " id 0x" << std::hex << colourId;
     }
     // White: text editors inverted, combo boxes white with near-black text.
     EXPECT_EQ(lf.findColour(juce::TextEditor::backgroundColourId).getARGB(), 0xFF111111u);

@@ -1,0 +1,79 @@
+#pragma once
+// Helpers shared by the tone model sources (AnalogModel.cpp, TBridgeModel.cpp,
+// RingModel.cpp, FmModel.cpp, CymbalModel.cpp, HarmonicBankModel.cpp). Internal:
+// only those sources include it; it brings the fixed-point operations they use
+// into namespace tavo unqualified.
+//
+// Formats: velocity words and envelope levels are Q15, envelope words 32-bit (hi
+// the level); a setting 0..50 becomes a Q15 amount (amount50); a rate word is a
+// 16.16 word (upper half whole level steps per envelope tick, lower half the
+// fraction), at most kMaxRate. Everything here is constexpr or a template, so a
+// call costs what the code it names costs; the models call some of it every frame.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/FixedPoint.h"
+#include "engine/ToneMath.h"
+
+namespace tavo {
+
+using fx::hi;
+using fx::mul;
+using fx::round16;
+using fx::sat16;
+using fx::sat40;
+using fx::wmul;
+using fx::word;
+using fx::wrap16;
+
+// The largest rate word of the T-bridge and bank envelopes: 0x89A8C2, about 137.7
+// level steps per tick.
+inline constexpr int32_t kMaxRate = 9021634;
+
+// A setting 0..50 as a Q15 amount: 655 per step, 32767 at 50.
+constexpr int32_t amount50(int p) { return p >= 50 ? 32767 : p * 655; }
+
+// A rate word from a scaled 16-bit value: the value read unsigned, times 512
+// (1/128 step per unit), at most kMaxRate; so negative values give the maximum.
+constexpr int32_t rateWord(int x) {
+    return static_cast<int32_t>(std::min<int64_t>(int64_t{static_cast<uint16_t>(x)} * 512, kMaxRate));
+}
+
+// The level an envelope standing at `level` takes at a hit of velocity word v: v,
+// or, when it stands above v, level + v / 4 (rounded, saturated to Q15).
+constexpr int32_t hitLevel(int32_t level, int v) {
+    return v < level ? round16(sat40(int64_t{level} * 65536 + int64_t{v} * 16384)) : v;
+}
+
+// x x R / 65536 for a 32-bit rate word R read unsigned, in the two-part form of the
+// envelope rates: x times bits 16..1 of R over 2^15, plus 2 x times bits 31..17
+// (bit 0 of R drops out). Not saturated.
+constexpr int64_t rateProduct(int64_t x, int32_t rate) {
+    const uint32_t r = static_cast<uint32_t>(rate);
+    return ((x * ((r >> 1) & 0xFFFF)) >> 15) + x * (r >> 17) * 2;
+}
+
+// The reciprocal-table position of a timbre decay time word r: r / 32 rounded half
+// to even, saturated to 16 bits. The models that tick every 2nd frame read the
+// table at half this position.
+constexpr int32_t timbreDecayIndex(int32_t r) {
+    return sat16((r >> 5) + (((r & 31) >= 17 || (r & 63) == 48) ? 1 : 0));
+}
+
+// A hit on the one two-part envelope of the sine (model 0) and the FM chain (model 8),
+// for any state record with env1, env2, envShift, env1Start and env2Start: strikes
+// with velocity word v and strike amount w on a base of v / 2, merging with what
+// still sounds (envShift becomes 0; phase moves with the merge), and keeps the new
+// levels as the start levels.
+template <typename State>
+void strikeEnvelopePair(State& s, int v, int32_t w, uint16_t& phase) {
+    const int32_t cap = round16(sat40(int64_t{131068} * w + 2147418112) >> 2);
+    int shift = s.envShift;
+    tm::strike(v, w, int64_t{v >> 1} * 65536, s.env1, s.env2, shift, phase, cap);
+    s.envShift = shift;
+    s.env1Start = hi(s.env1);
+    s.env2Start = hi(s.env2);
+}
+
+}  // namespace tavo
