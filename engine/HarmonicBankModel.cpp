@@ -44,27 +44,20 @@ void ToneChannel::bankTimeWords() {
     const int32_t t = loTime();
     const int32_t c = W[Tables::kDecayRate + settings.decay];
     const int32_t d = loRate();
-    const int pe = V[ToneTables::kTimbDecWords + 2 * settings.timbDec];
-    const int pm = V[ToneTables::kTimbDecWords + 1 + 2 * settings.timbDec];
-    const int qe = V[ToneTables::kTimbDecRecip + 2 * settings.timbDec];
-    const int qm = V[ToneTables::kTimbDecRecip + 1 + 2 * settings.timbDec];
+    const TimbreDecayRatios ratios = timbreDecayRatios(V, settings.timbDec);
     const uint32_t cu = static_cast<uint32_t>(c);
     const uint32_t du = static_cast<uint32_t>(d);
 
     if (model == ToneModel::BankPair) {
-        tm::RunningProduct g, f;
-        for (int i = 0; i < 4; ++i) {
-            g.step(pe, pm);
-            f.step(qe, qm);
-        }
         b.timeHi[0] = a;
         b.timeLo[0] = t;
         b.rateHi[0] = static_cast<int32_t>(cu >> 1);
         b.rateLo[0] = d;
-        b.timeHi[1] = std::max(kMinTime, tm::pfscale(wrap16(a), g.g, g.e));
-        b.timeLo[1] = std::max(kMinTime, tm::pfscale(wrap16(t), g.g, g.e));
-        b.rateHi[1] = rateWord(tm::pfscale(wrap16(cu >> 10), f.g, f.e));
-        b.rateLo[1] = rateWord(tm::pfscale(wrap16(du >> 9), f.g, f.e));
+        const DecayWords second = fourStepsOn(ratios, a, t, c, d, kMinTime);
+        b.timeHi[1] = second.timeHi;
+        b.timeLo[1] = second.timeLo;
+        b.rateHi[1] = second.rateHi;
+        b.rateLo[1] = second.rateLo;
         return;
     }
 
@@ -84,8 +77,8 @@ void ToneChannel::bankTimeWords() {
             b.rateHi[i] = capRate(c);
             b.rateLo[i] = capRate(d);
         } else {
-            g.step(pe, pm);
-            f.step(qe, qm);
+            g.step(ratios.pe, ratios.pm);
+            f.step(ratios.qe, ratios.qm);
             b.timeHi[i] = std::max(kMinTime, tm::pfscale(a, g.g, g.e));
             b.timeLo[i] = std::max(kMinTime, tm::pfscale(t, g.g, g.e));
             b.rateHi[i] = rateWord(tm::pfscale(wrap16(cu >> 9), f.g, f.e));

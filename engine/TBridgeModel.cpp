@@ -77,35 +77,21 @@ void ToneChannel::recomputeTBridge(int mask) {
     const int32_t d = loRate();
     const int32_t a = W[Tables::kDecayScaled + settings.decay];
     const int32_t t = loTime();
-    const uint32_t cu = static_cast<uint32_t>(c);
-    const uint32_t du = static_cast<uint32_t>(d);
 
     // 1..3. The fundamental's steps and rate.
     const uint32_t timeRate = static_cast<uint32_t>(V[ToneTables::kTimeRates + settings.decay]);
     b.step1 = word(wmul(static_cast<int64_t>(timeRate >> 1), b.level1));
-    b.step2 = word(sat40(wmul(static_cast<int64_t>(cu >> 1), mul(hiWeight, b.level2)) +
+    b.step2 = word(sat40(wmul(static_cast<int64_t>(static_cast<uint32_t>(c) >> 1), mul(hiWeight, b.level2)) +
                          wmul(d, mul(b.level2, loWeight))));
     b.rate2 = tm::decayFactor(round16(sat40((int64_t{a} * hiWeight + int64_t{t} * loWeight) * 2)));
 
     // 4, 5. The second resonance decays by the timbre-decay ratio, four steps on.
-    const int pe = V[ToneTables::kTimbDecWords + 2 * settings.timbDec];
-    const int pm = V[ToneTables::kTimbDecWords + 1 + 2 * settings.timbDec];
-    const int qe = V[ToneTables::kTimbDecRecip + 2 * settings.timbDec];
-    const int qm = V[ToneTables::kTimbDecRecip + 1 + 2 * settings.timbDec];
-    tm::RunningProduct g, f;
-    for (int i = 0; i < 4; ++i) {
-        g.step(pe, pm);
-        f.step(qe, qm);
-    }
-    const int tHi = std::max(kMinTime, tm::pfscale(wrap16(a), g.g, g.e));
-    const int tLo = std::max(kMinTime, tm::pfscale(wrap16(t), g.g, g.e));
-    const int32_t rHi = rateWord(tm::pfscale(wrap16(cu >> 10), f.g, f.e));
-    const int32_t rLo = rateWord(tm::pfscale(wrap16(du >> 9), f.g, f.e));
+    const DecayWords w = fourStepsOn(timbreDecayRatios(V, settings.timbDec), a, t, c, d, kMinTime);
 
     // 6, 7.
-    b.step3 = word(sat40(wmul(rHi, mul(b.level3, hiWeight)) + wmul(rLo, mul(b.level3, loWeight))));
+    b.step3 = word(sat40(wmul(w.rateHi, mul(b.level3, hiWeight)) + wmul(w.rateLo, mul(b.level3, loWeight))));
     b.rate3 = tm::decayFactor(
-        round16(sat40(int64_t{2} * hiWeight * tHi + int64_t{tLo} * 2 * loWeight)));
+        round16(sat40(int64_t{2} * hiWeight * w.timeHi + int64_t{w.timeLo} * 2 * loWeight)));
 }
 
 int64_t ToneChannel::processTBridge() {

@@ -15,6 +15,7 @@
 
 #include "engine/FixedPoint.h"
 #include "engine/ToneMath.h"
+#include "engine/ToneTables.h"
 
 namespace tavo {
 
@@ -59,6 +60,38 @@ constexpr int64_t rateProduct(int64_t x, int32_t rate) {
 // table at half this position.
 constexpr int32_t timbreDecayIndex(int32_t r) {
     return sat16((r >> 5) + (((r & 31) >= 17 || (r & 63) == 48) ? 1 : 0));
+}
+
+// The timbre-decay ratios of setting timbDec (0..50) as RunningProduct step pairs
+// (exponent, Q15 mantissa): the time ratio (pe, pm) and its reciprocal, the rate
+// ratio (qe, qm). V is the tone table.
+struct TimbreDecayRatios {
+    int pe, pm, qe, qm;
+};
+inline TimbreDecayRatios timbreDecayRatios(const int32_t* V, int timbDec) {
+    return {V[ToneTables::kTimbDecWords + 2 * timbDec], V[ToneTables::kTimbDecWords + 1 + 2 * timbDec],
+            V[ToneTables::kTimbDecRecip + 2 * timbDec], V[ToneTables::kTimbDecRecip + 1 + 2 * timbDec]};
+}
+
+// The decay words of an envelope four timbre-decay steps above the fundamental's
+// (the bank pair's second partial, the T-bridge's second resonance): the decay
+// times a (decay) and t (dec_lo) scaled by the time ratio, at least minTime; the
+// rate words c (decay) and d (dec_lo) scaled by the rate ratio (from c / 1024 and
+// d / 512, read unsigned).
+struct DecayWords {
+    int32_t timeHi, timeLo, rateHi, rateLo;
+};
+inline DecayWords fourStepsOn(const TimbreDecayRatios& r, int32_t a, int32_t t, int32_t c, int32_t d,
+                              int32_t minTime) {
+    tm::RunningProduct g, f;
+    for (int i = 0; i < 4; ++i) {
+        g.step(r.pe, r.pm);
+        f.step(r.qe, r.qm);
+    }
+    return {std::max(minTime, tm::pfscale(wrap16(a), g.g, g.e)),
+            std::max(minTime, tm::pfscale(wrap16(t), g.g, g.e)),
+            rateWord(tm::pfscale(wrap16(static_cast<uint32_t>(c) >> 10), f.g, f.e)),
+            rateWord(tm::pfscale(wrap16(static_cast<uint32_t>(d) >> 9), f.g, f.e))};
 }
 
 // A hit on the one two-part envelope of the sine (model 0) and the FM chain (model 8),

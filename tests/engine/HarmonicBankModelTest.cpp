@@ -5,6 +5,7 @@
 #include "engine/FixedPoint.h"
 #include "engine/ToneChannel.h"
 #include "engine/ToneTables.h"
+#include "tests/engine/ToneModelTestSupport.h"
 
 namespace tavo {
 namespace {
@@ -21,14 +22,10 @@ public:
 };
 
 ToneChannel channelOn(int code, int timbre = 0, int timbEnv = 25) {
-    ToneChannel t;
     ToneSettings s;
-    s.wave = code;
     s.timbre = timbre;
     s.timbEnv = timbEnv;
-    t.set(s, 0);
-    t.finishWaveSwitch();
-    return t;
+    return test::channelOn(code, s);
 }
 
 TEST(HarmonicBankModel, TimbreCountFromTimbre) {

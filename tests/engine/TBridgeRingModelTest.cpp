@@ -8,6 +8,7 @@
 #include "engine/ToneChannel.h"
 #include "engine/ToneTables.h"
 #include "tests/engine/ToneDriver.h"
+#include "tests/engine/ToneModelTestSupport.h"
 
 namespace tavo {
 namespace {
@@ -43,12 +44,10 @@ TEST(TBridgeModel, BalanceFollowsTimbreEnvelopeAndVelocity) {
     };
     const Case cases[] = {{50, 0, 0, 50}, {25, 0, 32767, 25}, {0, 50, 32767, 50}, {0, 25, 16384, 12}};
     for (const Case& c : cases) {
-        ToneSettings s = withWave(35);
+        ToneSettings s;
         s.timbre = c.timbre;
         s.timbEnv = c.timbEnv;
-        ToneChannel t;
-        t.set(s, 0);
-        t.finishWaveSwitch();
+        ToneChannel t = test::channelOn(35, s);
         XorShiftRandom r;
         t.trigger(c.velocity, r, 0);
         EXPECT_EQ(t.tbridge.balance, V[3568 + c.idx]) << c.timbre << " " << c.timbEnv;
@@ -57,9 +56,7 @@ TEST(TBridgeModel, BalanceFollowsTimbreEnvelopeAndVelocity) {
 }
 
 TEST(TBridgeModel, PeriodsAndSweepFactorsFromTheIncrements) {
-    ToneChannel t;
-    t.set(withWave(35), 0);
-    t.finishWaveSwitch();
+    ToneChannel t = test::channelOn(35);
     struct Case {
         int32_t inc;
         int32_t period;
@@ -103,18 +100,14 @@ TEST(TBridgeModel, AHitSweepsThePitchDownAndHoldsTheEnvelopes) {
 }
 
 TEST(TBridgeModel, AHitOnADecayedSoundReadsItAtItsExponent) {
-    ToneChannel t;
-    t.set(withWave(35), 0);
-    t.finishWaveSwitch();
+    ToneChannel t = test::channelOn(35);
     XorShiftRandom r;
     t.tbridge.exponent = 16;
     t.tbridge.env3 = 0x7FFF0000;
     t.trigger(20000, r, 0);
     EXPECT_EQ(t.tbridge.exponent, 0);
     // At exponent 16 the sounding resonance counts as silent: the new level alone.
-    ToneChannel u;
-    u.set(withWave(35), 0);
-    u.finishWaveSwitch();
+    ToneChannel u = test::channelOn(35);
     XorShiftRandom r2;
     u.trigger(20000, r2, 0);
     EXPECT_EQ(fx::hi(t.tbridge.env3), fx::hi(u.tbridge.env3));
@@ -130,9 +123,7 @@ TEST(RingModel, AnUndisturbedHitGivesFullGains) {
 }
 
 TEST(RingModel, ADecayedHitScattersGainsDownwards) {
-    ToneChannel t;
-    t.set(withWave(38), 0);
-    t.finishWaveSwitch();
+    ToneChannel t = test::channelOn(38);
     XorShiftRandom r;
     t.ring.exponent = 16;
     t.ring.stage = {5, -5, 100, -100};
@@ -150,9 +141,7 @@ TEST(RingModel, ADecayedHitScattersGainsDownwards) {
 }
 
 TEST(RingModel, StagesAreRescaledToTheNewExponent) {
-    ToneChannel t;
-    t.set(withWave(38), 0);
-    t.finishWaveSwitch();
+    ToneChannel t = test::channelOn(38);
     XorShiftRandom r;
     t.ring.exponent = 3;
     t.ring.stage = {800, -800, 0x12340, 7};
@@ -169,9 +158,7 @@ TEST(RingModel, SofterHitRaisesTheFilterTargetByAQuarter) {
     };
     const Case cases[] = {{20000, 8000, 22000}, {8000, 20000, 20000}, {32000, 32000, 32000}, {32767, 30000, 32767}};
     for (const Case& c : cases) {
-        ToneChannel t;
-        t.set(withWave(38), 0);
-        t.finishWaveSwitch();
+        ToneChannel t = test::channelOn(38);
         t.ring.filterEnv = c.filterLevel << 16;
         XorShiftRandom r;
         t.trigger(c.v, r, 0);
@@ -213,9 +200,7 @@ TEST(RingModel, Env1DrivesPartialsZeroAndOneAlike) {
     // With only env1 sounding, partials 0 and 1 contribute 4 y hi(env1) each.
     // One frame with partial 0 at phase 0x2000 and partial 1 at `phase1`.
     auto frame = [](uint16_t phase1) {
-        ToneChannel t;
-        t.set(withWave(38), 0);
-        t.finishWaveSwitch();
+        ToneChannel t = test::channelOn(38);
         t.setGain(32767);
         t.ring.env1 = 1000 << 16;
         t.ring.coefC = 32767;
