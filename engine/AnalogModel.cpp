@@ -70,8 +70,6 @@ void slopeOf(int32_t inc, int32_t g, int32_t& slope, int32_t& shift) {
 }
 
 // The exponential factor of a decay time t (0..32767), read from the reciprocal table.
-int32_t expFactor(int64_t t) { return tm::decayFactor(static_cast<int>(std::clamp<int64_t>(t, 0, 32767))); }
-
 }  // namespace
 
 int64_t triangle(uint16_t p, int32_t inc, int32_t k, int z) {
@@ -100,15 +98,10 @@ void ToneChannel::recomputeAnalog(int mask) {
     // env1 falls linearly from env1Start to 0 in the ramp time of the decay setting.
     a.rate1 = word(sat40(rateProduct(a.env1Start, V[ToneTables::kTimeRates + settings.decay])));
 
-    // env2's linear rate blends the decay and dec_lo rates by the hit's weights.
-    const int64_t wa = mul(hiWeight, a.env2Start);
-    const int64_t wb = mul(a.env2Start, loWeight);
-    a.rate2 = word(rateProduct(wb, loRate()) + rateProduct(wa, W[Tables::kDecayRate + settings.decay]));
-
-    // env2's exponential factor from the blended decay time.
-    const int64_t t = sat40(int64_t{loTime()} * loWeight * 2 +
-                            int64_t{hiWeight} * W[Tables::kDecayScaled + settings.decay] * 2);
-    a.rate3 = expFactor(fx::reduce16(t));
+    // env2's linear rate blends the decay and dec_lo rates by the hit's weights,
+    // and its exponential factor the decay and dec_lo times.
+    a.rate2 = blendedRate(a.env2Start, hiWeight, W[Tables::kDecayRate + settings.decay], loWeight, loRate());
+    a.rate3 = blendedDecayFactor(hiWeight, W[Tables::kDecayScaled + settings.decay], loWeight, loTime());
 }
 
 void ToneChannel::hitAnalog(int v) {

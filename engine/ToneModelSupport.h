@@ -55,6 +55,21 @@ constexpr int64_t rateProduct(int64_t x, int32_t rate) {
     return ((x * ((r >> 1) & 0xFFFF)) >> 15) + x * (r >> 17) * 2;
 }
 
+// The linear rate word of an envelope starting at level `start` (Q15) whose decay
+// blends the decay rate word `rate` and the dec_lo rate word `loRate` by the hit's
+// Q15 weights (the analog family's and the FM models' env2, per 2-frame tick).
+constexpr int32_t blendedRate(int32_t start, int32_t hiWeight, int32_t rate, int32_t loWeight, int32_t loRate) {
+    return word(rateProduct(mul(start, hiWeight), rate) + rateProduct(mul(start, loWeight), loRate));
+}
+
+// The exponential decay factor of the decay time `time` and the dec_lo time
+// `loTime` blended by the hit's Q15 weights, the blend clamped to 0..32767 (the
+// analog family's and the FM models' env2, per 2-frame tick).
+inline int32_t blendedDecayFactor(int32_t hiWeight, int32_t time, int32_t loWeight, int32_t loTime) {
+    const int64_t t = fx::reduce16(sat40(2 * (int64_t{hiWeight} * time + int64_t{loWeight} * loTime)));
+    return tm::decayFactor(static_cast<int>(std::clamp<int64_t>(t, 0, 32767)));
+}
+
 // The reciprocal-table position of a timbre decay time word r: r / 32 rounded half
 // to even, saturated to 16 bits. The models that tick every 2nd frame read the
 // table at half this position.
