@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/FixedPoint.h"
+
 namespace tavo {
 
 class Click {
@@ -66,5 +68,20 @@ public:
     int phase2 = 0;
     int chirpSample = 0;
 };
+
+// Inline: the engine calls it for every channel every frame.
+inline void Click::process(int noise) {
+    // Every factor here is a 16-bit value (the amplitudes, pulse and coefficients
+    // are saturated, decayed or taken from the type table, within +-32767; the
+    // samples are Q15), so the sums stay below 2^33 and no 40-bit saturation acts.
+    int64_t acc = static_cast<int64_t>(pulseValue) * 65536;
+    acc += static_cast<int64_t>(chirpAmplitude) * chirpSample * 2;
+    acc += static_cast<int64_t>(noiseAmplitude) * noise * 2;
+    const int c = fx::round16(acc);
+    int64_t f = (static_cast<int64_t>(b1) * lastSource + static_cast<int64_t>(b0) * c) * 2;
+    f += static_cast<int64_t>(a1) * output * 2;
+    output = fx::round16(f);
+    lastSource = c;
+}
 
 }  // namespace tavo

@@ -319,25 +319,34 @@ struct Engine::State {
         for (int c = 0; c < kChannels; ++c)
             noiseWords[static_cast<size_t>(c)] = noiseSource.word(c, noiseIndependent);
 
+        // Stage by stage over the six channels: the channels are independent, so
+        // each stage's six computations can overlap in the processor.
+        for (size_t i = 0; i < 6; ++i) noise[i].process(noiseWords[i]);
+        std::array<int64_t, 6> tone;
+        for (size_t i = 0; i < 6; ++i) tone[i] = tones[i].process();
+        std::array<int64_t, 6> sum;
         for (size_t i = 0; i < 6; ++i) {
-            NoiseChannel& n = noise[i];
-            n.process(noiseWords[i]);
-            const int64_t tone = tones[i].process();
+            const NoiseChannel& n = noise[i];
             const int64_t scaled = static_cast<int64_t>(n.output) * 65536;
             const int e = n.exponent;
             const int64_t noiseTerm = e >= 0 ? scaled >> std::min(e, 63) : shlSat40(fx::sat40(scaled), -e);
-            const int64_t sum = fx::sat40(tone + noiseTerm);
-            const int64_t d = distortions[i].process(sum >> 2);
-            const int64_t b = fx::sat40(d + static_cast<int64_t>(clicks[i].output) * 65536);
-            const int64_t word = fx::word(b);
-            const int64_t y = eqs[i].process(word);
-            currentOutputs[i] = y;
-            if (taps != nullptr) {
-                taps->toneNoise[i] = sum;
-                taps->distortionIn[i] = sum >> 2;
-                taps->distortionOut[i] = d;
-                taps->channelWord[i] = word;
-                taps->eqOut[i] = y;
+            sum[i] = fx::sat40(tone[i] + noiseTerm);
+        }
+        std::array<int64_t, 6> dist;
+        for (size_t i = 0; i < 6; ++i) dist[i] = distortions[i].process(sum[i] >> 2);
+        std::array<int64_t, 6> words;
+        for (size_t i = 0; i < 6; ++i) {
+            const int64_t b = fx::sat40(dist[i] + static_cast<int64_t>(clicks[i].output) * 65536);
+            words[i] = fx::word(b);
+        }
+        for (size_t i = 0; i < 6; ++i) currentOutputs[i] = eqs[i].process(words[i]);
+        if (taps != nullptr) {
+            for (size_t i = 0; i < 6; ++i) {
+                taps->toneNoise[i] = sum[i];
+                taps->distortionIn[i] = sum[i] >> 2;
+                taps->distortionOut[i] = dist[i];
+                taps->channelWord[i] = words[i];
+                taps->eqOut[i] = currentOutputs[i];
             }
         }
 

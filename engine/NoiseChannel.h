@@ -11,6 +11,7 @@
 // Runs: process once per engine frame; tick every 2nd frame; gateAndUpdate every
 // 32nd; renormUp every 256th; trigger at hits and echo starts; setters on changes.
 
+#include "engine/FixedPoint.h"
 #include "engine/NoiseEnvelope.h"
 #include "engine/NoiseFilter.h"
 
@@ -109,5 +110,55 @@ private:
     void computeInputLevel();
     int blend(int h, int l) const;
 };
+
+// Inline: run twice per channel every frame.
+inline void NoiseChannel::step(FilterSection& sec, int in) {
+    // No sum here can leave 40 bits, so the 40-bit saturations are left out: in,
+    // F, G and every section field are 16-bit values (round16, mul and sat16 make
+    // them), inputGain is below 2^16 and pre1, pre2 are 0 or -32768. Each term is
+    // then below 2^32 in magnitude and the longest sum, six terms, below 2^35.
+    const int64_t twoF = 2 * static_cast<int64_t>(F);
+    int64_t acc = static_cast<int64_t>(in) * inputGain * 2;
+    const int64_t l = static_cast<int64_t>(sec.low) * 65536 + twoF * sec.band;
+    const int32_t lowNew = fx::round16(l + twoF * sec.band);
+    const int32_t in1New = fx::round16(acc);
+    acc -= 2 * static_cast<int64_t>(pre1) * sec.in1;
+    const int32_t in2New = fx::round16(acc);
+    acc -= 2 * static_cast<int64_t>(pre2) * sec.in2;
+    acc -= 2 * static_cast<int64_t>(G) * sec.band;
+    acc -= 2 * static_cast<int64_t>(G) * sec.band;
+    acc -= static_cast<int64_t>(lowNew) * 65536;
+    const int32_t highNew = fx::round16(acc);
+    const int64_t b = static_cast<int64_t>(sec.band) * 65536 + twoF * highNew;
+    const int32_t bandNew = fx::round16(b + twoF * highNew);
+    sec.low = lowNew;
+    sec.in1 = in1New;
+    sec.in2 = in2New;
+    sec.high = highNew;
+    sec.band = bandNew;
+}
+
+inline void NoiseChannel::process(int noise) {
+    input = fx::mul(envelopeValue(), noise);
+    step(section1, input);
+    int in2 = 0;
+    switch (static_cast<FilterType>(filterType)) {
+        case FilterType::HP24:
+        case FilterType::HPHC: in2 = section1.high; break;
+        case FilterType::LP24: in2 = section1.low; break;
+        case FilterType::BP12: in2 = section1.band; break;
+        default: in2 = 0; break;
+    }
+    step(section2, in2);
+    switch (static_cast<FilterType>(filterType)) {
+        case FilterType::LP12: output = section1.low; break;
+        case FilterType::LP24: output = section2.low; break;
+        case FilterType::BP6: output = section1.band; break;
+        case FilterType::BP12: output = section2.band; break;
+        case FilterType::HP12: output = section1.high; break;
+        case FilterType::HP24:
+        case FilterType::HPHC: output = section2.high; break;
+    }
+}
 
 }  // namespace tavo

@@ -27,4 +27,16 @@ public:
     std::array<uint32_t, 7> s;
 };
 
+// Inline: once per frame.
+inline void NoiseSource::step() {
+    for (auto& v : s) v = v * 196314165u + 907633515u;
+}
+
+inline int NoiseSource::word(int channel, bool independent) const {
+    if (independent) return static_cast<int32_t>(s[static_cast<size_t>(channel) + 1]) >> 16;
+    const uint32_t shared = s[0];
+    if ((channel & 1) == 0) return static_cast<int32_t>(shared) >> 16;
+    return static_cast<int32_t>(shared ^ (shared << 16)) >> 16;
+}
+
 }  // namespace tavo

@@ -57,25 +57,4 @@ void OutputStage::tickSmoothers() {
     }
 }
 
-void OutputStage::mix(const std::array<int64_t, 6>& channels, const std::array<int, 6>& routes,
-                      BusFrame& out) const {
-    // The gains glide within 0..32767, so each channel's term stays below
-    // 2^31 + 2^16 in magnitude, six of them times 8 below 2^38: the 40-bit
-    // saturations of the sums and of the make-up gain can never act and are left out.
-    int64_t acc[7][2] = {};
-    for (size_t c = 0; c < 6; ++c) {
-        const int64_t x = channels[c];
-        const int b = (routes[c] >= 0 && routes[c] <= 6) ? routes[c] : 0;
-        const int64_t lo = x & 0xFFFF;
-        const int64_t hi = fx::sat16(x >> 16);
-        const int64_t gl = currentLeft[c];
-        const int64_t gr = currentRight[c];
-        acc[b][0] += ((lo * gl) >> 15) + hi * gl * 2;
-        acc[b][1] += ((lo * gr) >> 15) + hi * gr * 2;
-    }
-    for (size_t b = 0; b < 7; ++b) {
-        for (size_t side = 0; side < 2; ++side) out[b][side] = fx::word(acc[b][side] * 8);
-    }
-}
-
 }  // namespace tavo
