@@ -124,4 +124,23 @@ void strikeEnvelopePair(State& s, int v, int32_t w, uint16_t& phase) {
     s.env2Start = hi(s.env2);
 }
 
+// The two-part strike of the bank, T-bridge and ring models: env1 and env2 restart
+// with velocity word v and strike amount w on a base of level (Q15) x v / 2, capped
+// by tm::strikeCap, merging with what still sounds read at exponent e.
+inline void strikeAtLevel(int v, int32_t w, int level, int e, tm::Env32& env1, tm::Env32& env2,
+                          uint16_t& phase) {
+    int shift = e;
+    tm::strike(v, w, int64_t{level} * (v >> 1) * 2, env1, env2, shift, phase, tm::strikeCap(level, w));
+}
+
+// A partial's new level at a hit, gain (Q15) of half the velocity word `half`,
+// merged with what the partial still sounds at exponent e (tm::merge, `full` for
+// the fine phase reading); sets it as the upper half of env and returns it.
+inline int mergePartial(tm::Env32& env, int half, int gain, int e, uint16_t& phase, bool full) {
+    const int d = std::min(round16(int64_t{half} * gain * 2), 32767);
+    const int level = tm::merge(d, tm::presentLevel(env, e), phase, 32767, full);
+    env = tm::withHi(env, level);
+    return level;
+}
+
 }  // namespace tavo
