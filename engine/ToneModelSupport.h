@@ -7,8 +7,12 @@
 // Formats: velocity words and envelope levels are Q15, envelope words 32-bit (hi
 // the level); a setting 0..50 becomes a Q15 amount (amount50); a rate word is a
 // 16.16 word (upper half whole level steps per envelope tick, lower half the
-// fraction), at most kMaxRate. Everything here is constexpr or a template, so a
-// call costs what the code it names costs; the models call some of it every frame.
+// fraction), at most kMaxRate.
+//
+// Rates: amount50 and timbreDecayIndex run in tick groups, hitLevel, the strikes and
+// mergePartial at a hit, the rate and decay-word helpers at a hit or a parameter
+// change. Everything is inline (constexpr where it can be), so a call costs what
+// the code it names costs.
 
 #include <algorithm>
 #include <cstdint>
