@@ -9,7 +9,6 @@
 #include "engine/ToneChannel.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/Tables.h"
 #include "engine/ToneModelSupport.h"
@@ -175,9 +174,7 @@ void ToneChannel::hitAnalog(int v) {
     }
 
     // Phase continuity: the ratio of old to new level scales the phases.
-    const int64_t den = K == 0 ? 1 : K;
-    int64_t q = (std::llabs(int64_t{H}) * 32768) / std::llabs(den);
-    if ((H < 0) != (den < 0)) q = -q;
+    const int64_t q = tm::ratioQ15(H, K == 0 ? 1 : K);
     const uint32_t N = (q >= -32768 && q <= 32767) ? (static_cast<uint32_t>(2 * q) & 0xFFFFu) : 0xFFFEu;
 
     if (m == 1) {
