@@ -9,7 +9,6 @@
 #include "engine/ToneChannel.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/Tables.h"
 #include "engine/ToneModelSupport.h"
@@ -70,8 +69,6 @@ void slopeOf(int32_t inc, int32_t g, int32_t& slope, int32_t& shift) {
 }
 
 // The exponential factor of a decay time t (0..32767), read from the reciprocal table.
-int32_t expFactor(int64_t t) { return tm::decayFactor(static_cast<int>(std::clamp<int64_t>(t, 0, 32767))); }
-
 }  // namespace
 
 int64_t triangle(uint16_t p, int32_t inc, int32_t k, int z) {
@@ -100,15 +97,10 @@ void ToneChannel::recomputeAnalog(int mask) {
     // env1 falls linearly from env1Start to 0 in the ramp time of the decay setting.
     a.rate1 = word(sat40(rateProduct(a.env1Start, V[ToneTables::kTimeRates + settings.decay])));
 
-    // env2's linear rate blends the decay and dec_lo rates by the hit's weights.
-    const int64_t wa = mul(hiWeight, a.env2Start);
-    const int64_t wb = mul(a.env2Start, loWeight);
-    a.rate2 = word(rateProduct(wb, loRate()) + rateProduct(wa, W[Tables::kDecayRate + settings.decay]));
-
-    // env2's exponential factor from the blended decay time.
-    const int64_t t = sat40(int64_t{loTime()} * loWeight * 2 +
-                            int64_t{hiWeight} * W[Tables::kDecayScaled + settings.decay] * 2);
-    a.rate3 = expFactor(fx::reduce16(t));
+    // env2's linear rate blends the decay and dec_lo rates by the hit's weights,
+    // and its exponential factor the decay and dec_lo times.
+    a.rate2 = blendedRate(a.env2Start, hiWeight, W[Tables::kDecayRate + settings.decay], loWeight, loRate());
+    a.rate3 = blendedDecayFactor(hiWeight, W[Tables::kDecayScaled + settings.decay], loWeight, loTime());
 }
 
 void ToneChannel::hitAnalog(int v) {
@@ -182,9 +174,7 @@ void ToneChannel::hitAnalog(int v) {
     }
 
     // Phase continuity: the ratio of old to new level scales the phases.
-    const int64_t den = K == 0 ? 1 : K;
-    int64_t q = (std::llabs(int64_t{H}) * 32768) / std::llabs(den);
-    if ((H < 0) != (den < 0)) q = -q;
+    const int64_t q = tm::ratioQ15(H, K == 0 ? 1 : K);
     const uint32_t N = (q >= -32768 && q <= 32767) ? (static_cast<uint32_t>(2 * q) & 0xFFFFu) : 0xFFFEu;
 
     if (m == 1) {

@@ -55,13 +55,9 @@ void ToneChannel::recomputeFm(int mask) {
     const int32_t lr = loRate();
     auto pairRates = [&](int32_t env1Start, int32_t env2Start, int32_t& rate1, int32_t& rate2) {
         rate1 = word(sat40(rateProduct(env1Start, ramp)));
-        rate2 = word(rateProduct(mul(env2Start, hiWeight), rate) + rateProduct(mul(env2Start, loWeight), lr));
+        rate2 = blendedRate(env2Start, hiWeight, rate, loWeight, lr);
     };
-
-    int32_t t = round16(sat40(2 * (int64_t{hiWeight} * W[Tables::kDecayScaled + settings.decay] +
-                                   int64_t{loWeight} * loTime())));
-    t = std::clamp(t, 0, 32767);
-    const int32_t rate3 = tm::decayFactor(t);
+    const int32_t rate3 = blendedDecayFactor(hiWeight, W[Tables::kDecayScaled + settings.decay], loWeight, loTime());
 
     if (model == ToneModel::FmChain) {
         FmChainState& f = fmChain;

@@ -171,22 +171,16 @@ void ToneChannel::hitBank(int v, ToneRandom& random, int channel) {
     decLoWeights(v);
     const int w = pamt();
     const int e0 = b.exponent;
-    const int half = v >> 1;
-    const int cap = tm::strikeCap(wave.levels[0], w);
-    int shift = e0;
-    tm::strike(v, w, int64_t{wave.levels[0]} * half * 2, b.env1, b.env[0], shift, b.phase[0], cap);
+    strikeAtLevel(v, w, wave.levels[0], e0, b.env1, b.env[0], b.phase[0]);
     b.level1 = hi(b.env1);
     b.level[0] = hi(b.env[0]);
 
     // 9. The other partials merge their new levels with what still sounds.
+    const int half = v >> 1;
     const int last = pair ? 1 : 15;
     for (int j = 1; j <= last; ++j) {
         const size_t k = static_cast<size_t>(j);
-        const int d = std::min(round16(int64_t{b.hit[k]} * half * 2), 32767);
-        const int cur = e0 >= 16 ? 0 : tm::presentLevel(b.env[k], e0);
-        const int r = tm::merge(d, cur, b.phase[k], 32767, j >= 2);
-        b.env[k] = tm::withHi(b.env[k], r);
-        b.level[k] = r;
+        b.level[k] = mergePartial(b.env[k], half, b.hit[k], e0, b.phase[k], j >= 2);
     }
 
     // 10.

@@ -39,21 +39,13 @@ void ToneChannel::hitRing(int v, ToneRandom& random, int channel) {
 
     // 5..7. Partial 0 (with the transient env1 shared by partials 0 and 1).
     const int w = pamt();
-    const int half = v >> 1;
-    const int cap = tm::strikeCap(r.strikeLevel, w);
-    int shift = e;
-    tm::strike(v, w, int64_t{r.strikeLevel} * half * 2, r.env1, r.env[0], shift, r.phase[0], cap);
+    strikeAtLevel(v, w, r.strikeLevel, e, r.env1, r.env[0], r.phase[0]);
     r.level1 = hi(r.env1);
     r.level[0] = hi(r.env[0]);
 
     // 8. Partials 1..9 merge their new levels with what still sounds.
-    for (size_t k = 1; k < 10; ++k) {
-        const int d = std::min(round16(int64_t{half} * r.gain[k - 1] * 2), 32767);
-        const int cur = e < 16 ? tm::presentLevel(r.env[k], e) : 0;
-        const int level = tm::merge(d, cur, r.phase[k], 32767, true);
-        r.env[k] = tm::withHi(r.env[k], level);
-        r.level[k] = level;
-    }
+    const int half = v >> 1;
+    for (size_t k = 1; k < 10; ++k) r.level[k] = mergePartial(r.env[k], half, r.gain[k - 1], e, r.phase[k], true);
 
     // 9. The low-pass stages come back to the new scale (they are not cleared).
     for (int32_t& s : r.stage) {

@@ -49,16 +49,10 @@ void ToneChannel::hitTBridge(int v) {
     decLoWeights(v);
     const int w = pamt();
     const int e = b.exponent;
-    const int half = v >> 1;
-    const int cap = tm::strikeCap(b.balance, w);
-    int shift = e;
-    tm::strike(v, w, int64_t{b.balance} * half * 2, b.env1, b.env2, shift, b.phase0, cap);
+    strikeAtLevel(v, w, b.balance, e, b.env1, b.env2, b.phase0);
 
     // 7. The second resonance merges with what still sounds.
-    const int d = std::min(round16(int64_t{half} * b.secondLevel * 2), 32767);
-    const int cur = e >= 16 ? 0 : tm::presentLevel(b.env3, e);
-    const int c = tm::merge(d, cur, b.phase1, 32767, false);
-    b.env3 = tm::withHi(b.env3, c);
+    const int c = mergePartial(b.env3, v >> 1, b.secondLevel, e, b.phase1, false);
 
     // 8.
     b.exponent = 0;

@@ -21,12 +21,6 @@ constexpr int kPamt[6] = {0, 6759, 16384, 32767, 0, 0};
 // True when v lies in the signed 16-bit range.
 constexpr bool fits16(int64_t v) { return v >= -32768 && v <= 32767; }
 
-// |a| x 32768 / |b|, truncated, with the sign of a x b (b is never 0 here).
-int64_t ratioQ15(int64_t a, int64_t b) {
-    const int64_t q = (std::llabs(a) * 32768) / std::llabs(b);
-    return ((a < 0) != (b < 0)) ? -q : q;
-}
-
 }  // namespace
 
 int nsb(int x) {

@@ -12,6 +12,7 @@
 #include "engine/Tables.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace tavo::tm {
 
@@ -115,6 +116,13 @@ int64_t shiftByExponent(int64_t v, int shift);
 inline int presentLevel(Env32 env, int e) {
     if (e > 15) return 0;
     return static_cast<int>((static_cast<uint32_t>(env) >> 16) >> (e < 0 ? 0 : e));
+}
+
+// |a| x 32768 / |b|, truncated, with the sign of a x b (b != 0): the Q15 ratio of
+// an old level to a new one at a merge.
+inline int64_t ratioQ15(int64_t a, int64_t b) {
+    const int64_t q = (std::llabs(a) * 32768) / std::llabs(b);
+    return ((a < 0) != (b < 0)) ? -q : q;
 }
 
 // p reduced by n bits (1..62) with round half to even on the dropped bits (no saturation).

@@ -7,8 +7,12 @@
 // Formats: velocity words and envelope levels are Q15, envelope words 32-bit (hi
 // the level); a setting 0..50 becomes a Q15 amount (amount50); a rate word is a
 // 16.16 word (upper half whole level steps per envelope tick, lower half the
-// fraction), at most kMaxRate. Everything here is constexpr or a template, so a
-// call costs what the code it names costs; the models call some of it every frame.
+// fraction), at most kMaxRate.
+//
+// Rates: amount50 and timbreDecayIndex run in tick groups, hitLevel, the strikes and
+// mergePartial at a hit, the rate and decay-word helpers at a hit or a parameter
+// change. Everything is inline (constexpr where it can be), so a call costs what
+// the code it names costs.
 
 #include <algorithm>
 #include <cstdint>
@@ -53,6 +57,21 @@ constexpr int32_t hitLevel(int32_t level, int v) {
 constexpr int64_t rateProduct(int64_t x, int32_t rate) {
     const uint32_t r = static_cast<uint32_t>(rate);
     return ((x * ((r >> 1) & 0xFFFF)) >> 15) + x * (r >> 17) * 2;
+}
+
+// The linear rate word of an envelope starting at level `start` (Q15) whose decay
+// blends the decay rate word `rate` and the dec_lo rate word `loRate` by the hit's
+// Q15 weights (the analog family's and the FM models' env2, per 2-frame tick).
+constexpr int32_t blendedRate(int32_t start, int32_t hiWeight, int32_t rate, int32_t loWeight, int32_t loRate) {
+    return word(rateProduct(mul(start, hiWeight), rate) + rateProduct(mul(start, loWeight), loRate));
+}
+
+// The exponential decay factor of the decay time `time` and the dec_lo time
+// `loTime` blended by the hit's Q15 weights, the blend clamped to 0..32767 (the
+// analog family's and the FM models' env2, per 2-frame tick).
+inline int32_t blendedDecayFactor(int32_t hiWeight, int32_t time, int32_t loWeight, int32_t loTime) {
+    const int64_t t = fx::reduce16(sat40(2 * (int64_t{hiWeight} * time + int64_t{loWeight} * loTime)));
+    return tm::decayFactor(static_cast<int>(std::clamp<int64_t>(t, 0, 32767)));
 }
 
 // The reciprocal-table position of a timbre decay time word r: r / 32 rounded half
@@ -107,6 +126,25 @@ void strikeEnvelopePair(State& s, int v, int32_t w, uint16_t& phase) {
     s.envShift = shift;
     s.env1Start = hi(s.env1);
     s.env2Start = hi(s.env2);
+}
+
+// The two-part strike of the bank, T-bridge and ring models: env1 and env2 restart
+// with velocity word v and strike amount w on a base of level (Q15) x v / 2, capped
+// by tm::strikeCap, merging with what still sounds read at exponent e.
+inline void strikeAtLevel(int v, int32_t w, int level, int e, tm::Env32& env1, tm::Env32& env2,
+                          uint16_t& phase) {
+    int shift = e;
+    tm::strike(v, w, int64_t{level} * (v >> 1) * 2, env1, env2, shift, phase, tm::strikeCap(level, w));
+}
+
+// A partial's new level at a hit, gain (Q15) of half the velocity word `half`,
+// merged with what the partial still sounds at exponent e (tm::merge, `full` for
+// the fine phase reading); sets it as the upper half of env and returns it.
+inline int mergePartial(tm::Env32& env, int half, int gain, int e, uint16_t& phase, bool full) {
+    const int d = std::min(round16(int64_t{half} * gain * 2), 32767);
+    const int level = tm::merge(d, tm::presentLevel(env, e), phase, 32767, full);
+    env = tm::withHi(env, level);
+    return level;
 }
 
 }  // namespace tavo
