@@ -2,6 +2,11 @@
 // preview engines and the 14-channel resampler) at three device rates, and a
 // full-length offline hit render. Multiples of real time are reported in the
 // user counter `realtime_x`. Run through tools/bench.sh (pinned to core 0).
+//
+// The counters are totals over all iterations flagged kIsRate, which the library
+// divides by the run's CPU seconds: frames_per_s is engine frames per CPU second
+// and realtime_x simulated seconds per CPU second (the console adds "/s" to every
+// rate; the value is the plain multiple).
 
 #include "engine/Engine.h"
 #include "engine/EngineBridge.h"
