@@ -82,8 +82,7 @@ struct Engine::State {
     uint16_t smoother = 0;
     std::array<uint16_t, 6> ticks{};
     std::array<int, 6> noiseWords{};
-    std::array<int64_t, 6> previousOutputs{};
-    std::array<int64_t, 6> currentOutputs{};
+    std::array<int64_t, 6> previousOutputs{};  // the channel outputs the mixer reads next
     EchoList echoes;
     FixedList<EchoTrigger, EchoList::kCapacity> echoStarts;
     FixedList<EchoList::Record, EchoList::kCapacity> requeued;
@@ -319,9 +318,23 @@ struct Engine::State {
         for (int c = 0; c < kChannels; ++c)
             noiseWords[static_cast<size_t>(c)] = noiseSource.word(c, noiseIndependent);
 
-        // Stage by stage over the six channels: the channels are independent, so
+        // The mixer reads the previous frame's channel outputs and the clicks add
+        // their previous output to this frame's chain, so both can run first. Then
+        // stage by stage over the six channels: the channels are independent, so
         // each stage's six computations can overlap in the processor.
-        for (size_t i = 0; i < 6; ++i) noise[i].process(noiseWords[i]);
+        std::array<int, 6> routes{};
+        for (size_t i = 0; i < 6; ++i) {
+            const int bus = output[i];
+            routes[i] = busEnabled[static_cast<size_t>(bus)] ? bus : 0;
+        }
+        outputStage.mix(previousOutputs, routes, out);
+        std::array<int64_t, 6> clickOut;
+        for (size_t i = 0; i < 6; ++i) {
+            clickOut[i] = clicks[i].output;
+            clicks[i].process(noiseWords[i]);
+            noise[i].processFirst(noiseWords[i]);
+        }
+        for (size_t i = 0; i < 6; ++i) noise[i].processSecond();
         std::array<int64_t, 6> tone;
         for (size_t i = 0; i < 6; ++i) tone[i] = tones[i].process();
         std::array<int64_t, 6> sum;
@@ -335,30 +348,17 @@ struct Engine::State {
         std::array<int64_t, 6> dist;
         for (size_t i = 0; i < 6; ++i) dist[i] = distortions[i].process(sum[i] >> 2);
         std::array<int64_t, 6> words;
-        for (size_t i = 0; i < 6; ++i) {
-            const int64_t b = fx::sat40(dist[i] + static_cast<int64_t>(clicks[i].output) * 65536);
-            words[i] = fx::word(b);
-        }
-        for (size_t i = 0; i < 6; ++i) currentOutputs[i] = eqs[i].process(words[i]);
+        for (size_t i = 0; i < 6; ++i) words[i] = fx::word(fx::sat40(dist[i] + clickOut[i] * 65536));
+        for (size_t i = 0; i < 6; ++i) previousOutputs[i] = eqs[i].process(words[i]);
         if (taps != nullptr) {
             for (size_t i = 0; i < 6; ++i) {
                 taps->toneNoise[i] = sum[i];
                 taps->distortionIn[i] = sum[i] >> 2;
                 taps->distortionOut[i] = dist[i];
                 taps->channelWord[i] = words[i];
-                taps->eqOut[i] = currentOutputs[i];
+                taps->eqOut[i] = previousOutputs[i];
             }
         }
-
-        std::array<int, 6> routes{};
-        for (size_t i = 0; i < 6; ++i) {
-            const int bus = output[i];
-            routes[i] = busEnabled[static_cast<size_t>(bus)] ? bus : 0;
-        }
-        outputStage.mix(previousOutputs, routes, out);
-        previousOutputs = currentOutputs;
-
-        for (size_t i = 0; i < 6; ++i) clicks[i].process(noiseWords[i]);
 
         ++smoother;
         ++frames;

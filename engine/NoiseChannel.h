@@ -33,7 +33,15 @@ public:
     void updateCoefs();
     void step(FilterSection& section, int input);
     // One frame with this frame's noise word; the result is left in `output`.
-    void process(int noise);
+    void process(int noise) {
+        processFirst(noise);
+        processSecond();
+    }
+    // The two halves of process: the input and the first section, then the second
+    // section and the output. The engine runs each half over all six channels in
+    // turn so that the channels' independent filter steps overlap.
+    void processFirst(int noise);
+    void processSecond();
 
     // ---- Envelope half ----
     void setEnvSettings(const NoiseEnvSettings& settings, bool apply);
@@ -138,9 +146,12 @@ inline void NoiseChannel::step(FilterSection& sec, int in) {
     sec.band = bandNew;
 }
 
-inline void NoiseChannel::process(int noise) {
+inline void NoiseChannel::processFirst(int noise) {
     input = fx::mul(envelopeValue(), noise);
     step(section1, input);
+}
+
+inline void NoiseChannel::processSecond() {
     int in2 = 0;
     switch (static_cast<FilterType>(filterType)) {
         case FilterType::HP24:
