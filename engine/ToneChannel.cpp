@@ -23,12 +23,124 @@ bool isAnalog(ToneModel m) { return static_cast<int>(m) <= static_cast<int>(Tone
 
 }  // namespace
 
+// The operations of one tone model. Models of a family share their family's
+// functions; an operation a model does not have is null (its tick group does
+// nothing for that model).
+struct ToneChannel::ModelOps {
+    void (*enter)(ToneChannel&);
+    void (*recompute)(ToneChannel&, int mask);
+    void (*kill)(ToneChannel&);
+    void (*hit)(ToneChannel&, int v, ToneRandom& random, int channel);
+    int64_t (*process)(ToneChannel&);
+    void (*tickF2)(ToneChannel&);
+    void (*tickF4)(ToneChannel&);
+    void (*tickF16)(ToneChannel&);
+    void (*tickF256)(ToneChannel&);
+};
+
+namespace {
+
+using Ops = ToneChannel::ModelOps;
+
+// The analog family: model 0 (sine) has no 16-frame tick, only model 4 (HP square)
+// a 4-frame one.
+constexpr Ops analogOps(bool f4, bool f16) {
+    return {[](ToneChannel& t) { t.enterAnalog(); },
+            [](ToneChannel& t, int mask) { t.recomputeAnalog(mask); },
+            [](ToneChannel& t) { t.killAnalog(); },
+            [](ToneChannel& t, int v, ToneRandom&, int) { t.hitAnalog(v); },
+            [](ToneChannel& t) { return t.processAnalog(); },
+            [](ToneChannel& t) { t.tickAnalogF2(); },
+            f4 ? +[](ToneChannel& t) { t.tickAnalogF4(); } : nullptr,
+            f16 ? +[](ToneChannel& t) { t.tickAnalogF16(); } : nullptr,
+            [](ToneChannel& t) { t.tickAnalogF256(); }};
+}
+
+constexpr Ops kTBridgeOps{[](ToneChannel& t) { t.enterTBridge(); },
+                          [](ToneChannel& t, int mask) { t.recomputeTBridge(mask); },
+                          [](ToneChannel& t) { t.killTBridge(); },
+                          [](ToneChannel& t, int v, ToneRandom&, int) { t.hitTBridge(v); },
+                          [](ToneChannel& t) { return t.processTBridge(); },
+                          [](ToneChannel& t) { t.tickTBridgeF2(); },
+                          nullptr,
+                          [](ToneChannel& t) { t.tickTBridgeF16(); },
+                          [](ToneChannel& t) { t.renormTBridge(); }};
+
+constexpr Ops kRingOps{[](ToneChannel& t) { t.enterRing(); },
+                       [](ToneChannel& t, int mask) { t.recomputeRing(mask); },
+                       [](ToneChannel& t) { t.killRing(); },
+                       [](ToneChannel& t, int v, ToneRandom& r, int c) { t.hitRing(v, r, c); },
+                       [](ToneChannel& t) { return t.processRing(); },
+                       nullptr,
+                       [](ToneChannel& t) { t.tickRingF4(); },
+                       nullptr,
+                       [](ToneChannel& t) { t.renormRing(); }};
+
+// FM chain and FM stack share everything but their kill and their frame.
+constexpr Ops fmOps(void (*kill)(ToneChannel&), int64_t (*process)(ToneChannel&)) {
+    return {[](ToneChannel& t) { t.enterFm(); },
+            [](ToneChannel& t, int mask) { t.recomputeFm(mask); },
+            kill,
+            [](ToneChannel& t, int v, ToneRandom& r, int c) { t.hitFm(v, r, c); },
+            process,
+            [](ToneChannel& t) { t.tickFmF2(); },
+            nullptr,
+            nullptr,
+            [](ToneChannel& t) { t.renormFm(); }};
+}
+
+constexpr Ops kCymbalOps{[](ToneChannel& t) { t.enterCymbal(); },
+                         [](ToneChannel& t, int mask) { t.recomputeCymbal(mask); },
+                         [](ToneChannel& t) { t.killCymbal(); },
+                         [](ToneChannel& t, int v, ToneRandom&, int) { t.hitCymbal(v); },
+                         [](ToneChannel& t) { return t.processCymbal(); },
+                         nullptr,
+                         [](ToneChannel& t) { t.tickCymbalF4(); },
+                         nullptr,
+                         [](ToneChannel& t) { t.renormCymbal(); }};
+
+// The two-partial bank ticks its envelopes every 2nd frame, the sixteen-partial
+// bank every 4th.
+constexpr Ops bankOps(bool pair) {
+    return {[](ToneChannel& t) { t.enterBank(); },
+            [](ToneChannel& t, int mask) { t.recomputeBank(mask); },
+            [](ToneChannel& t) { t.killBank(); },
+            [](ToneChannel& t, int v, ToneRandom& r, int c) { t.hitBank(v, r, c); },
+            [](ToneChannel& t) { return t.processBank(); },
+            pair ? +[](ToneChannel& t) { t.tickBankF2F4(); } : nullptr,
+            pair ? nullptr : +[](ToneChannel& t) { t.tickBankF2F4(); },
+            nullptr,
+            [](ToneChannel& t) { t.renormBank(); }};
+}
+
+// Indexed by ToneModel.
+constexpr Ops kModelOps[13] = {
+    analogOps(false, false),  // 0 sine
+    analogOps(false, true),   // 1 triangle
+    analogOps(false, true),   // 2 saw
+    analogOps(false, true),   // 3 square
+    analogOps(true, true),    // 4 HP square
+    analogOps(false, true),   // 5 pulse
+    kTBridgeOps,
+    kRingOps,
+    fmOps([](ToneChannel& t) { t.killFm(ToneModel::FmChain); }, [](ToneChannel& t) { return t.processFmChain(); }),
+    fmOps([](ToneChannel& t) { t.killFm(ToneModel::FmStack); }, [](ToneChannel& t) { return t.processFmStack(); }),
+    kCymbalOps,
+    bankOps(true),
+    bankOps(false),
+};
+
+const Ops& opsOf(ToneModel m) { return kModelOps[static_cast<size_t>(m)]; }
+
+}  // namespace
+
 ToneChannel::ToneChannel() {
     // Every field starts at zero except those given in the member initialisers:
     // the parameter defaults, loIndex -1, no pending wave, analog slot 0, bank slot
     // 12, and the cymbal and bank constructor values.
     bankSaved = bank;
     model = toneModelOfCode(settings.wave);
+    ops = &opsOf(model);
     // The state exchange of a switch to the default wave: the bank record already
     // belongs to model 12, so nothing is exchanged.
     entryReset();
@@ -102,6 +214,7 @@ void ToneChannel::switchNow() {
     switchCount = 0;
     silenceWhilePending = false;
     model = toneModelOfCode(settings.wave);
+    ops = &opsOf(model);
 
     const int m = static_cast<int>(model);
     if (isAnalog(model) && m != analogSlot) {
@@ -119,60 +232,14 @@ void ToneChannel::switchNow() {
     recompute(kAll);
 }
 
-void ToneChannel::entryReset() {
-    switch (model) {
-        case ToneModel::Sine:
-        case ToneModel::Triangle:
-        case ToneModel::Saw:
-        case ToneModel::Square:
-        case ToneModel::HpSquare:
-        case ToneModel::Pulse: enterAnalog(); break;
-        case ToneModel::TBridge: enterTBridge(); break;
-        case ToneModel::Ring: enterRing(); break;
-        case ToneModel::FmChain:
-        case ToneModel::FmStack: enterFm(); break;
-        case ToneModel::Cymbal: enterCymbal(); break;
-        case ToneModel::BankPair:
-        case ToneModel::Bank: enterBank(); break;
-    }
-}
+void ToneChannel::entryReset() { ops->enter(*this); }
 
 void ToneChannel::recompute(int mask) {
-    switch (model) {
-        case ToneModel::Sine:
-        case ToneModel::Triangle:
-        case ToneModel::Saw:
-        case ToneModel::Square:
-        case ToneModel::HpSquare:
-        case ToneModel::Pulse: recomputeAnalog(mask); break;
-        case ToneModel::TBridge: recomputeTBridge(mask); break;
-        case ToneModel::Ring: recomputeRing(mask); break;
-        case ToneModel::FmChain:
-        case ToneModel::FmStack: recomputeFm(mask); break;
-        case ToneModel::Cymbal: recomputeCymbal(mask); break;
-        case ToneModel::BankPair:
-        case ToneModel::Bank: recomputeBank(mask); break;
-    }
+    ops->recompute(*this, mask);
     if (silenceWhilePending) kill(model);
 }
 
-void ToneChannel::kill(ToneModel m) {
-    switch (m) {
-        case ToneModel::Sine:
-        case ToneModel::Triangle:
-        case ToneModel::Saw:
-        case ToneModel::Square:
-        case ToneModel::HpSquare:
-        case ToneModel::Pulse: killAnalog(); break;
-        case ToneModel::TBridge: killTBridge(); break;
-        case ToneModel::Ring: killRing(); break;
-        case ToneModel::FmChain:
-        case ToneModel::FmStack: killFm(m); break;
-        case ToneModel::Cymbal: killCymbal(); break;
-        case ToneModel::BankPair:
-        case ToneModel::Bank: killBank(); break;
-    }
-}
+void ToneChannel::kill(ToneModel m) { opsOf(m).kill(*this); }
 
 void ToneChannel::choke() {
     // Models 1..5 share model 0's record and model 11 shares model 12's, so these
@@ -310,21 +377,7 @@ void ToneChannel::trigger(int v, ToneRandom& random, int channel) {
     punchCount = blip ? 2048 : 0;
     punchLevel = blip ? mul(punchWord, punchVel) : 0;
 
-    switch (model) {
-        case ToneModel::Sine:
-        case ToneModel::Triangle:
-        case ToneModel::Saw:
-        case ToneModel::Square:
-        case ToneModel::HpSquare:
-        case ToneModel::Pulse: hitAnalog(v); break;
-        case ToneModel::TBridge: hitTBridge(v); break;
-        case ToneModel::Ring: hitRing(v, random, channel); break;
-        case ToneModel::FmChain:
-        case ToneModel::FmStack: hitFm(v, random, channel); break;
-        case ToneModel::Cymbal: hitCymbal(v); break;
-        case ToneModel::BankPair:
-        case ToneModel::Bank: hitBank(v, random, channel); break;
-    }
+    ops->hit(*this, v, random, channel);
 
     // The bend envelope restarts unless it still stands above the new hit.
     const int cur = bendShift >= 16
@@ -340,60 +393,20 @@ void ToneChannel::trigger(int v, ToneRandom& random, int channel) {
 }
 
 int64_t ToneChannel::process() {
-    switch (model) {
-        case ToneModel::Sine:
-        case ToneModel::Triangle:
-        case ToneModel::Saw:
-        case ToneModel::Square:
-        case ToneModel::HpSquare:
-        case ToneModel::Pulse: output = processAnalog(); break;
-        case ToneModel::TBridge: output = processTBridge(); break;
-        case ToneModel::Ring: output = processRing(); break;
-        case ToneModel::FmChain: output = processFmChain(); break;
-        case ToneModel::FmStack: output = processFmStack(); break;
-        case ToneModel::Cymbal: output = processCymbal(); break;
-        case ToneModel::BankPair:
-        case ToneModel::Bank: output = processBank(); break;
-    }
+    output = ops->process(*this);
     return output;
 }
 
 void ToneChannel::tickF2() {
-    switch (model) {
-        case ToneModel::Sine:
-        case ToneModel::Triangle:
-        case ToneModel::Saw:
-        case ToneModel::Square:
-        case ToneModel::HpSquare:
-        case ToneModel::Pulse: tickAnalogF2(); break;
-        case ToneModel::TBridge: tickTBridgeF2(); break;
-        case ToneModel::FmChain:
-        case ToneModel::FmStack: tickFmF2(); break;
-        case ToneModel::BankPair: tickBankF2F4(); break;
-        default: break;
-    }
+    if (ops->tickF2 != nullptr) ops->tickF2(*this);
 }
 
 void ToneChannel::tickF4() {
-    switch (model) {
-        case ToneModel::HpSquare: tickAnalogF4(); break;
-        case ToneModel::Ring: tickRingF4(); break;
-        case ToneModel::Cymbal: tickCymbalF4(); break;
-        case ToneModel::Bank: tickBankF2F4(); break;
-        default: break;
-    }
+    if (ops->tickF4 != nullptr) ops->tickF4(*this);
 }
 
 void ToneChannel::tickF16() {
-    switch (model) {
-        case ToneModel::Triangle:
-        case ToneModel::Saw:
-        case ToneModel::Square:
-        case ToneModel::HpSquare:
-        case ToneModel::Pulse: tickAnalogF16(); break;
-        case ToneModel::TBridge: tickTBridgeF16(); break;
-        default: break;
-    }
+    if (ops->tickF16 != nullptr) ops->tickF16(*this);
 }
 
 void ToneChannel::tickF32() {
@@ -410,21 +423,7 @@ void ToneChannel::tickF256() {
         bendEnv = tm::upperDouble(bendEnv);
         ++bendShift;
     }
-    switch (model) {
-        case ToneModel::Sine:
-        case ToneModel::Triangle:
-        case ToneModel::Saw:
-        case ToneModel::Square:
-        case ToneModel::HpSquare:
-        case ToneModel::Pulse: tickAnalogF256(); break;
-        case ToneModel::TBridge: renormTBridge(); break;
-        case ToneModel::Ring: renormRing(); break;
-        case ToneModel::FmChain:
-        case ToneModel::FmStack: renormFm(); break;
-        case ToneModel::Cymbal: renormCymbal(); break;
-        case ToneModel::BankPair:
-        case ToneModel::Bank: renormBank(); break;
-    }
+    ops->tickF256(*this);
 }
 
 }  // namespace tavo

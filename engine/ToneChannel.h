@@ -183,10 +183,15 @@ public:
     void killBank();
     void enterBank();
 
+    // The operations of each model (hit, frame, tick groups...), defined with the
+    // dispatch in ToneChannel.cpp.
+    struct ModelOps;
+
     // --- State ---------------------------------------------------------------
 
     ToneSettings settings;             // latched; settings.wave is the active wave
     ToneModel model = ToneModel::Bank;  // always toneModelOfCode(settings.wave)
+    const ModelOps* ops = nullptr;     // the operations of `model`
     int32_t gain = 0;                  // Q15 tone gain
     int32_t pitchOffset = 0;           // added to pitch before the pitch table is read
     int64_t output = 0;                // last result of process()
