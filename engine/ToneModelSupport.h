@@ -10,9 +10,9 @@
 // fraction), at most kMaxRate.
 //
 // Rates: amount50 and timbreDecayIndex run in tick groups, doublePartials on the
-// F256 tick, hitLevel, the strikes and mergePartial at a hit, the rate and decay-word helpers at a hit or a parameter
-// change. Everything is inline (constexpr where it can be), so a call costs what
-// the code it names costs.
+// F256 tick, hitLevel, the strikes and mergePartial at a hit, the rate and
+// decay-word helpers at a hit or a parameter change. Everything is inline
+// (constexpr where it can be), so a call costs what the code it names costs.
 
 #include <algorithm>
 #include <cstddef>
