@@ -43,15 +43,6 @@ struct FixedList {
 
 bool validChannel(int c) { return c >= 0 && c < Engine::kChannels; }
 
-// v x 2^k saturated to 40 bits.
-int64_t shlSat40(int64_t v, int k) {
-    if (v == 0 || k == 0) return v;
-    if (k >= 39) return v > 0 ? fx::kSat40Max : fx::kSat40Min;
-    if (v > (fx::kSat40Max >> k)) return fx::kSat40Max;
-    if (v < (fx::kSat40Min >> k)) return fx::kSat40Min;
-    return v * (int64_t{1} << k);
-}
-
 }  // namespace
 
 struct Engine::State {
@@ -342,7 +333,7 @@ struct Engine::State {
             const NoiseChannel& n = noise[i];
             const int64_t scaled = static_cast<int64_t>(n.output) * 65536;
             const int e = n.exponent;
-            const int64_t noiseTerm = e >= 0 ? scaled >> std::min(e, 63) : shlSat40(fx::sat40(scaled), -e);
+            const int64_t noiseTerm = e >= 0 ? scaled >> std::min(e, 63) : fx::shlSat40(fx::sat40(scaled), -e);
             sum[i] = fx::sat40(tone[i] + noiseTerm);
         }
         std::array<int64_t, 6> dist;

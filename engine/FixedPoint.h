@@ -47,6 +47,15 @@ constexpr int32_t wrap16(int64_t v) {
 // round16: reduce by the rounding rule, then saturate to 16 bits.
 constexpr int32_t round16(int64_t v) { return sat16(reduce16(v)); }
 
+// round15: p reduced by 15 bits with round half to even on the dropped bits, then
+// saturated to 16 bits.
+constexpr int32_t round15(int64_t p) {
+    const int64_t dropped = p & 0x7FFF;
+    int64_t q = p >> 15;
+    if (dropped > 0x4000 || (dropped == 0x4000 && (q & 1) != 0)) q += 1;
+    return sat16(q);
+}
+
 // Q15 multiply: a * b * 2, rounded half to even on the 16-bit reduction, saturated.
 constexpr int32_t mul(int32_t a, int32_t b) {
     return round16(static_cast<int64_t>(a) * b * 2);
@@ -75,6 +84,16 @@ constexpr int32_t word(int64_t v) {
     const uint32_t upper = static_cast<uint32_t>(sat16(v >> 16)) << 16;
     const uint32_t lower = static_cast<uint32_t>(v) & 0xFFFFu;
     return static_cast<int32_t>(upper | lower);
+}
+
+// v x 2^k saturated to 40 bits (v already within 40 bits, k >= 0), without
+// shifting a negative value.
+constexpr int64_t shlSat40(int64_t v, int k) {
+    if (v == 0 || k == 0) return v;
+    if (k >= 39) return v > 0 ? kSat40Max : kSat40Min;
+    if (v > (kSat40Max >> k)) return kSat40Max;
+    if (v < (kSat40Min >> k)) return kSat40Min;
+    return v * (int64_t{1} << k);
 }
 
 // 40-bit saturating addition.

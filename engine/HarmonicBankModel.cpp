@@ -238,12 +238,7 @@ void ToneChannel::renormBank() {
     for (size_t k = 0; k < guarded; ++k) {
         if (b.env[k] > 0x3FFFFFFF) return;
     }
-    b.env1 = tm::upperDouble(b.env1);
-    b.step1 = tm::wholeDouble(b.step1);
-    for (size_t k = 0; k < 16; ++k) {
-        b.env[k] = tm::upperDouble(b.env[k]);
-        b.step[k] = tm::wholeDouble(b.step[k]);
-    }
+    doublePartials(b);
     ++b.exponent;
 }
 

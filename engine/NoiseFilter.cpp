@@ -11,32 +11,13 @@ namespace tavo {
 
 namespace {
 
-using fx::kSat40Max;
-using fx::kSat40Min;
 using fx::round16;
 using fx::sat40;
-
-// v x 2^k saturated to 40 bits (v already within 40 bits, k >= 0).
-int64_t shlSat40(int64_t v, int k) {
-    if (v == 0 || k == 0) return v;
-    if (k >= 39) return v > 0 ? kSat40Max : kSat40Min;
-    if (v > (kSat40Max >> k)) return kSat40Max;
-    if (v < (kSat40Min >> k)) return kSat40Min;
-    return v * (int64_t{1} << k);
-}
 
 // Shift right by e (arithmetic, at most 63 places), or left by -e with saturation.
 int64_t shiftByExponent(int64_t v, int e) {
     if (e >= 0) return v >> std::min(e, 63);
-    return shlSat40(v, -e);
-}
-
-// (p) reduced by 15 bits, round half to even on the dropped bits, saturated to 16.
-int32_t reduce15Sat16(int64_t p) {
-    const int64_t dropped = p & 0x7FFF;
-    int64_t q = p >> 15;
-    if (dropped > 0x4000 || (dropped == 0x4000 && (q & 1) != 0)) q += 1;
-    return fx::sat16(q);
+    return fx::shlSat40(v, -e);
 }
 
 }  // namespace
@@ -100,7 +81,7 @@ void NoiseChannel::updateCoefs() {
             break;
         case FilterType::BP6:
         case FilterType::BP12:
-            a = reduce15Sat16(static_cast<int64_t>(inputLevel) * G * 2);
+            a = fx::round15(static_cast<int64_t>(inputLevel) * G * 2);
             break;
         case FilterType::HP12:
         case FilterType::HP24: {

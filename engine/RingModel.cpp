@@ -158,12 +158,7 @@ void ToneChannel::renormRing() {
     for (int32_t env : r.env) {
         if (env > 0x3FFFFFFF) return;
     }
-    r.step1 = tm::wholeDouble(r.step1);
-    r.env1 = tm::upperDouble(r.env1);
-    for (size_t k = 0; k < 10; ++k) {
-        r.step[k] = tm::wholeDouble(r.step[k]);
-        r.env[k] = tm::upperDouble(r.env[k]);
-    }
+    doublePartials(r);
     for (int32_t& s : r.stage) s = tm::smallDouble(s);
     ++r.exponent;
 }

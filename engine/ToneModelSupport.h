@@ -9,12 +9,13 @@
 // 16.16 word (upper half whole level steps per envelope tick, lower half the
 // fraction), at most kMaxRate.
 //
-// Rates: amount50 and timbreDecayIndex run in tick groups, hitLevel, the strikes and
-// mergePartial at a hit, the rate and decay-word helpers at a hit or a parameter
-// change. Everything is inline (constexpr where it can be), so a call costs what
-// the code it names costs.
+// Rates: amount50 and timbreDecayIndex run in tick groups, doublePartials on the
+// F256 tick, hitLevel, the strikes and mergePartial at a hit, the rate and
+// decay-word helpers at a hit or a parameter change. Everything is inline
+// (constexpr where it can be), so a call costs what the code it names costs.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/FixedPoint.h"
@@ -135,6 +136,19 @@ inline void strikeAtLevel(int v, int32_t w, int level, int e, tm::Env32& env1, t
                           uint16_t& phase) {
     int shift = e;
     tm::strike(v, w, int64_t{level} * (v >> 1) * 2, env1, env2, shift, phase, tm::strikeCap(level, w));
+}
+
+// The F256 doubling of the bank's and the ring's envelopes, for a state record with
+// env1, step1 and equal arrays env and step: every envelope word doubled in its
+// upper half, every step word as a whole word.
+template <typename State>
+void doublePartials(State& s) {
+    s.env1 = tm::upperDouble(s.env1);
+    s.step1 = tm::wholeDouble(s.step1);
+    for (std::size_t k = 0; k < s.env.size(); ++k) {
+        s.env[k] = tm::upperDouble(s.env[k]);
+        s.step[k] = tm::wholeDouble(s.step[k]);
+    }
 }
 
 // A partial's new level at a hit, gain (Q15) of half the velocity word `half`,

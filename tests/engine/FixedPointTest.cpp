@@ -71,3 +71,31 @@ TEST(FixedPoint, SaturationAtAndAroundTheBounds) {
     };
     for (const auto& c : cases16) EXPECT_EQ(sat16(c[0]), c[1]) << c[0];
 }
+
+TEST(FixedPoint, Wrap16KeepsTheLowSixteenBitsAsSigned) {
+    const int64_t cases[][2] = {
+        {0, 0}, {32767, 32767}, {32768, -32768}, {65535, -1}, {65536, 0}, {-1, -1},
+        {-32769, 32767}, {0x12345678, 0x5678}, {0x1234ABCD, -0x5433}, {INT64_MIN, 0}, {INT64_MAX, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wrap16(c[0]), c[1]) << c[0];
+}
+
+TEST(FixedPoint, Round15IsHalfToEvenThenSaturated) {
+    const int64_t cases[][2] = {
+        {0x8000, 1}, {0xC000, 2}, {0x14000, 2}, {0xC001, 2}, {0xBFFF, 1}, {0x4000, 0}, {0x4001, 1},
+        {-0x4000, 0}, {-0xC000, -2}, {-0x14000, -2}, {int64_t{32767} << 15, 32767},
+        {int64_t{32768} << 15, 32767}, {-(int64_t{32769} << 15), -32768},
+    };
+    for (const auto& c : cases) EXPECT_EQ(round15(c[0]), c[1]) << c[0];
+}
+
+TEST(FixedPoint, ShlSat40ShiftsOrSaturates) {
+    const int64_t max = kSat40Max, min = kSat40Min;
+    struct Case { int64_t v; int k; int64_t out; };
+    const Case cases[] = {
+        {0, 50, 0}, {5, 0, 5}, {-5, 0, -5}, {3, 4, 48}, {-3, 4, -48}, {1, 38, int64_t{1} << 38},
+        {1, 39, max}, {-1, 39, min}, {max >> 3, 3, (max >> 3) * 8}, {(max >> 3) + 1, 3, max},
+        {min >> 3, 3, min}, {(min >> 3) - 1, 3, min}, {-1, 38, -(int64_t{1} << 38)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shlSat40(c.v, c.k), c.out) << c.v << " << " << c.k;
+}
