@@ -80,14 +80,17 @@ int64_t ToneChannel::processCymbal() {
     CymbalState& c = cymbal;
     const int32_t* V = ToneTables::get()->V;
 
-    // Six squares of +-1, summed at 8192 a each.
+    // Six squares of +-1, summed at 8192 a each: 8192 a for each phase in its
+    // first half, -8192 a for each in its second. |a| <= 2^15, so the sum stays
+    // below 2^32 in magnitude and needs no saturation; counting the second halves
+    // gives it without a data-dependent branch per square.
     const int64_t a = hi(c.env);
-    int64_t S = a * 8192;
+    int secondHalves = 0;
     for (size_t k = 0; k < 6; ++k) {
         c.phases[k] = static_cast<uint16_t>(c.phases[k] + inc[k]);
-        if (static_cast<int16_t>(c.phases[k]) < 0) S = sat40(S - a * 16384);
-        if (k < 5) S = sat40(S + a * 8192);
+        secondHalves += c.phases[k] >> 15;
     }
+    int64_t S = a * 8192 * (6 - 2 * secondHalves);
     const int64_t x = round16(S);
 
     // Four-pole low-pass, each product doubled.
