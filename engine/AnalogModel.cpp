@@ -214,7 +214,6 @@ void ToneChannel::tickAnalogF2() {
 
     if (model != ToneModel::Sine) {
         const int32_t* V = toneWords();
-        const int32_t* W = tableWords();
         const int32_t T = amount50(settings.timbre);
         const int32_t base =
             std::min(mul(T, T) + V[ToneTables::kOnePole + std::clamp(settings.pitch, 0, 255)], 32767);
@@ -222,8 +221,7 @@ void ToneChannel::tickAnalogF2() {
         const int32_t depth = mul(E, E);
 
         if (a.timbDecaying) {
-            const int32_t i = timbreDecayIndex(W[Tables::kDecayScaled + settings.timbDec]);
-            a.timbEnvLevel = tm::decayExp(a.timbEnvLevel, W[Tables::kReciprocal + (i >> 1)]);
+            a.timbEnvLevel = tm::decayExp(a.timbEnvLevel, timbreDecayFactor(settings.timbDec, true));
         } else {
             const uint32_t target =
                 static_cast<uint32_t>(model == ToneModel::Saw ? a.env2Start : a.timbTarget) & 0xFFFFu;

@@ -57,10 +57,7 @@ void ToneChannel::hitCymbal(int v) {
 
 void ToneChannel::tickCymbalF4() {
     CymbalState& c = cymbal;
-    const int32_t* W = Tables::get()->W;
-
-    const int32_t i = timbreDecayIndex(W[Tables::kDecayScaled + settings.timbDec]);
-    c.timbEnvLevel = tm::decayExp(c.timbEnvLevel, W[Tables::kReciprocal + i]);
+    c.timbEnvLevel = tm::decayExp(c.timbEnvLevel, timbreDecayFactor(settings.timbDec, false));
 
     const int32_t T = amount50(settings.timbre);
     const int32_t b = wrap16(round16(int64_t{T} * 31836) + 16850);

@@ -24,13 +24,6 @@ constexpr int32_t kC[3][5] = {
     {8192, 32767, 24576, 16384, 0},
 };
 
-// Timbre-envelope decay factor per 2-frame tick.
-int32_t timbreDecayFactor(int timbDec) {
-    const int32_t* W = Tables::get()->W;
-    const int32_t j = timbreDecayIndex(W[Tables::kDecayScaled + timbDec]);
-    return W[Tables::kReciprocal + (j >> 1)] & 0xFFFF;
-}
-
 // A hit on the timbre envelope: it jumps to v, or by v/4 when it stands above v.
 int32_t timbreHit(int32_t env, int v) {
     return tm::withHi(env, hitLevel(hi(env), v));
@@ -107,7 +100,7 @@ void ToneChannel::hitFm(int v, ToneRandom& random, int channel) {
 }
 
 void ToneChannel::tickFmF2() {
-    const int32_t e = timbreDecayFactor(settings.timbDec);
+    const int32_t e = timbreDecayFactor(settings.timbDec, true);
     const bool linear = settings.decayType == 1;
     if (model == ToneModel::FmChain) {
         FmChainState& f = fmChain;
