@@ -67,8 +67,6 @@ void slopeOf(int32_t inc, int32_t g, int32_t& slope, int32_t& shift) {
     if ((c & 0xFFFF) == 0) c += 1;
     slope = wrap16(g / c);
 }
-
-// The exponential factor of a decay time t (0..32767), read from the reciprocal table.
 }  // namespace
 
 int64_t triangle(uint16_t p, int32_t inc, int32_t k, int z) {
