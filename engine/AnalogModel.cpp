@@ -236,10 +236,7 @@ void ToneChannel::tickAnalogF2() {
         a.coefB = wrap16(a.coefA ^ 0x7FFF);
     }
 
-    if (settings.decayType == 1)
-        a.env2 = tm::decayLin(a.env2, a.rate2);
-    else
-        a.env2 = tm::decayExp(a.env2, a.rate3);
+    a.env2 = tm::decayTick(a.env2, a.rate2, a.rate3, settings.decayType == 1);
 }
 
 void ToneChannel::tickAnalogF4() {

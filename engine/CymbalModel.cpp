@@ -67,10 +67,7 @@ void ToneChannel::tickCymbalF4() {
     c.coefA = round16(sat40(int64_t{b2} * 65536 + int64_t{2} * d * hi(c.timbEnvLevel)));
     c.coefB = wrap16(c.coefA ^ 0x7FFF);
 
-    if (settings.decayType == 1)
-        c.env = tm::decayLin(c.env, c.rateLin);
-    else
-        c.env = tm::decayExp(c.env, c.rateExp);
+    c.env = tm::decayTick(c.env, c.rateLin, c.rateExp, settings.decayType == 1);
 }
 
 int64_t ToneChannel::processCymbal() {

@@ -106,14 +106,14 @@ void ToneChannel::tickFmF2() {
         FmChainState& f = fmChain;
         f.env1 = tm::decayLin(f.env1, f.rate1);
         f.timbEnvLevel = tm::decayExp(f.timbEnvLevel, e);
-        f.env2 = linear ? tm::decayLin(f.env2, f.rate2) : tm::decayExp(f.env2, f.rate3);
+        f.env2 = tm::decayTick(f.env2, f.rate2, f.rate3, linear);
         return;
     }
     FmStackState& f = fmStack;
     for (size_t i = 0; i < 3; ++i) f.env1[i] = tm::decayLin(f.env1[i], f.rate1[i]);
     f.timbEnvLevel = tm::decayExp(f.timbEnvLevel, e);
     for (size_t i = 0; i < 3; ++i)
-        f.env2[i] = linear ? tm::decayLin(f.env2[i], f.rate2[i]) : tm::decayExp(f.env2[i], f.rate3);
+        f.env2[i] = tm::decayTick(f.env2[i], f.rate2[i], f.rate3, linear);
 }
 
 int64_t ToneChannel::processFmChain() {

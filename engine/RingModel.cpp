@@ -145,9 +145,8 @@ void ToneChannel::tickRingF4() {
     r.coefB = wrap16(r.coefC ^ 32767);
 
     // 4.
-    for (size_t k = 0; k < 10; ++k) {
-        r.env[k] = settings.decayType == 1 ? tm::decayLin(r.env[k], r.step[k]) : tm::decayExp(r.env[k], r.rate);
-    }
+    const bool linear = settings.decayType == 1;
+    for (size_t k = 0; k < 10; ++k) r.env[k] = tm::decayTick(r.env[k], r.step[k], r.rate, linear);
 }
 
 void ToneChannel::renormRing() {
