@@ -203,8 +203,7 @@ struct Engine::State {
 
     void startHit(int c, int velocity, bool echoSync) {
         const auto i = static_cast<size_t>(c);
-        const int curve = velocityCurve[i];
-        const int level = curve == 0 ? velocity * 256 : tavo::velocityCurve(curve, velocity);
+        const int level = tavo::velocityCurve(velocityCurve[i], velocity);
         if (velocity >= 17) choke(c);
         EchoList::Record record;
         record.channel = c;
@@ -360,13 +359,12 @@ struct Engine::State {
 
 Engine::Engine() : state(std::make_unique<State>()) {
     State& s = *state;
-    for (auto& eq : s.eqs) eq.set(25, 24);
-    for (auto& click : s.clicks) click.set(0, 0);
     s.outputStage.setMaster(s.masterLevel);
+    // Every parameter passed on once (this sets the EQs and the mixer gains), then
+    // latched as at a hit (the tone settings, noise envelope and clicks).
     for (int c = 0; c < kChannels; ++c) {
         for (int p = 0; p < kNumParams; ++p) s.applyParam(c, static_cast<Param>(p), -1);
         s.latch(c);
-        s.tones[static_cast<size_t>(c)].set(s.toneSettings(c), 0);
     }
 }
 
