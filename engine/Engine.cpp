@@ -58,6 +58,9 @@ struct Engine::State {
     std::array<bool, 6> mute{};
     std::array<bool, 6> solo{};
     std::array<int, 6> output{};
+    // The bus each channel's mixer sum goes to: its output bus, or 0 (main) while
+    // that bus is disabled. Kept up to date by setOutput and setBusEnabled.
+    std::array<int, 6> routes{};
     std::array<int, 6> midiNote{36, 37, 38, 39, 40, 41};
     std::array<int, 6> velocityCurve{};
     std::array<bool, 6> chromatic{};
@@ -70,9 +73,7 @@ struct Engine::State {
     int pendingIndex = 0;
     std::array<int, 6> pitchOffset{};
     uint64_t frames = 0;
-    uint16_t smoother = 0;
     std::array<uint16_t, 6> ticks{};
-    std::array<int, 6> noiseWords{};
     std::array<int64_t, 6> previousOutputs{};  // the channel outputs the mixer reads next
     EchoList echoes;
     FixedList<EchoTrigger, EchoList::kCapacity> echoStarts;
@@ -122,6 +123,13 @@ struct Engine::State {
     }
 
     uint64_t now() const { return frames << 32; }
+
+    void updateRoutes() {
+        for (size_t i = 0; i < 6; ++i) {
+            const int bus = output[i];
+            routes[i] = busEnabled[static_cast<size_t>(bus)] ? bus : 0;
+        }
+    }
 
     uint64_t echoInterval(bool echoSync) const {
         return echo::interval(echoSync, echoDivision, echoTempo, hostTempo, hostTempoValid);
@@ -305,6 +313,7 @@ struct Engine::State {
         frameStart(echoSync);
 
         noiseSource.step();
+        std::array<int, 6> noiseWords;
         for (int c = 0; c < kChannels; ++c)
             noiseWords[static_cast<size_t>(c)] = noiseSource.word(c, noiseIndependent);
 
@@ -312,11 +321,6 @@ struct Engine::State {
         // their previous output to this frame's chain, so both can run first. Then
         // stage by stage over the six channels: the channels are independent, so
         // each stage's six computations can overlap in the processor.
-        std::array<int, 6> routes{};
-        for (size_t i = 0; i < 6; ++i) {
-            const int bus = output[i];
-            routes[i] = busEnabled[static_cast<size_t>(bus)] ? bus : 0;
-        }
         outputStage.mix(previousOutputs, routes, out);
         std::array<int64_t, 6> clickOut;
         for (size_t i = 0; i < 6; ++i) {
@@ -350,9 +354,8 @@ struct Engine::State {
             }
         }
 
-        ++smoother;
         ++frames;
-        if ((smoother & 3) == 2) outputStage.tickSmoothers();
+        if ((frames & 3) == 2) outputStage.tickSmoothers();
         for (auto& t : ticks) ++t;
     }
 };
@@ -423,10 +426,13 @@ void Engine::updateMutes() {
 void Engine::setOutput(int channel, int bus) {
     if (!validChannel(channel)) return;
     state->output[static_cast<size_t>(channel)] = (bus >= 0 && bus <= 6) ? bus : 0;
+    state->updateRoutes();
 }
 
 void Engine::setBusEnabled(int bus, bool enabled) {
-    if (bus >= 1 && bus <= 6) state->busEnabled[static_cast<size_t>(bus)] = enabled;
+    if (bus < 1 || bus > 6) return;
+    state->busEnabled[static_cast<size_t>(bus)] = enabled;
+    state->updateRoutes();
 }
 
 void Engine::setMidiNote(int channel, int note) {
