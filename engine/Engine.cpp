@@ -333,10 +333,9 @@ struct Engine::State {
         for (size_t i = 0; i < 6; ++i) tone[i] = tones[i].process();
         std::array<int64_t, 6> sum;
         for (size_t i = 0; i < 6; ++i) {
-            const NoiseChannel& n = noise[i];
-            const int64_t scaled = static_cast<int64_t>(n.output) * 65536;
-            const int e = n.exponent;
-            const int64_t noiseTerm = e >= 0 ? scaled >> std::min(e, 63) : fx::shlSat40(fx::sat40(scaled), -e);
+            // The noise exponent only counts doublings (0..16), so undoing them is
+            // one right shift.
+            const int64_t noiseTerm = (static_cast<int64_t>(noise[i].output) * 65536) >> noise[i].exponent;
             sum[i] = fx::sat40(tone[i] + noiseTerm);
         }
         std::array<int64_t, 6> dist;
