@@ -263,6 +263,7 @@ struct Engine::State {
         echoStarts.clear();
         requeued.clear();
         if (!echoes.anyRecordDue(t)) return;  // nothing to serve: the store stays as it is
+        const uint64_t step = echoInterval(echoSync);  // the same for every record served now
         int kept = 0;
         for (int k = 0; k < echoes.size(); ++k) {
             EchoList::Record r = echoes[k];
@@ -275,7 +276,7 @@ struct Engine::State {
             bool again = false;
             if (echo::due(r.channel, r.level, r.count, r.pitchOffset, ep, trig, again)) echoStarts.push(trig);
             if (again) {
-                r.due += echoInterval(echoSync);
+                r.due += step;
                 requeued.push(r);
             }
         }
