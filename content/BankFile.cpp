@@ -7,6 +7,9 @@ namespace tavo {
 
 namespace {
 
+using detail::readU16;
+using detail::readU32;
+
 constexpr uint32_t kEndSignature = 0x06054B50;
 constexpr uint32_t kCentralSignature = 0x02014B50;
 constexpr uint32_t kLocalSignature = 0x04034B50;
@@ -16,15 +19,6 @@ constexpr uint64_t kLocalHeaderSize = 30;
 constexpr uint64_t kMaxCommentSize = 65535;
 // Entry names go into texts as stored, cut to this many bytes.
 constexpr size_t kMaxNameBytes = 255;
-
-uint32_t readU32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint16_t readU16(const unsigned char* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 // Collects the bank's warnings, keeping at most kMaxBankWarnings: when one more
 // arises, the last kept warning becomes "more warnings not shown".

@@ -8,19 +8,13 @@ namespace tavo {
 
 namespace {
 
+using detail::readU16;
+using detail::readU32;
+
 constexpr unsigned long kFileCrcAt = 199;
 constexpr unsigned long kPayloadCrcAt = 197;
 constexpr unsigned long kPayloadStart = 24;
 constexpr unsigned long kRecordsStart = 29;
-
-uint32_t readU32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint16_t readU16(const unsigned char* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 bool bytesAre(const unsigned char* p, const char* text) {
     for (int i = 0; text[i] != 0; ++i)

@@ -61,6 +61,16 @@ struct FileBytes {
 // accept(size) tells whether a file of that size is to be read.
 FileBytes readFileBytes(const std::string& path, bool (*accept)(uint64_t size));
 
+// Little-endian 32- and 16-bit words, as both file formats store them.
+inline uint32_t readU32(const unsigned char* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+inline uint16_t readU16(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
 }  // namespace detail
 
 }  // namespace tavo

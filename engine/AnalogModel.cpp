@@ -67,8 +67,6 @@ void slopeOf(int32_t inc, int32_t g, int32_t& slope, int32_t& shift) {
     if ((c & 0xFFFF) == 0) c += 1;
     slope = wrap16(g / c);
 }
-
-// The exponential factor of a decay time t (0..32767), read from the reciprocal table.
 }  // namespace
 
 int64_t triangle(uint16_t p, int32_t inc, int32_t k, int z) {
@@ -214,7 +212,6 @@ void ToneChannel::tickAnalogF2() {
 
     if (model != ToneModel::Sine) {
         const int32_t* V = toneWords();
-        const int32_t* W = tableWords();
         const int32_t T = amount50(settings.timbre);
         const int32_t base =
             std::min(mul(T, T) + V[ToneTables::kOnePole + std::clamp(settings.pitch, 0, 255)], 32767);
@@ -222,8 +219,7 @@ void ToneChannel::tickAnalogF2() {
         const int32_t depth = mul(E, E);
 
         if (a.timbDecaying) {
-            const int32_t i = timbreDecayIndex(W[Tables::kDecayScaled + settings.timbDec]);
-            a.timbEnvLevel = tm::decayExp(a.timbEnvLevel, W[Tables::kReciprocal + (i >> 1)]);
+            a.timbEnvLevel = tm::decayExp(a.timbEnvLevel, timbreDecayFactor(settings.timbDec, true));
         } else {
             const uint32_t target =
                 static_cast<uint32_t>(model == ToneModel::Saw ? a.env2Start : a.timbTarget) & 0xFFFFu;
@@ -240,10 +236,7 @@ void ToneChannel::tickAnalogF2() {
         a.coefB = wrap16(a.coefA ^ 0x7FFF);
     }
 
-    if (settings.decayType == 1)
-        a.env2 = tm::decayLin(a.env2, a.rate2);
-    else
-        a.env2 = tm::decayExp(a.env2, a.rate3);
+    a.env2 = tm::decayTick(a.env2, a.rate2, a.rate3, settings.decayType == 1);
 }
 
 void ToneChannel::tickAnalogF4() {

@@ -57,10 +57,7 @@ void ToneChannel::hitCymbal(int v) {
 
 void ToneChannel::tickCymbalF4() {
     CymbalState& c = cymbal;
-    const int32_t* W = Tables::get()->W;
-
-    const int32_t i = timbreDecayIndex(W[Tables::kDecayScaled + settings.timbDec]);
-    c.timbEnvLevel = tm::decayExp(c.timbEnvLevel, W[Tables::kReciprocal + i]);
+    c.timbEnvLevel = tm::decayExp(c.timbEnvLevel, timbreDecayFactor(settings.timbDec, false));
 
     const int32_t T = amount50(settings.timbre);
     const int32_t b = wrap16(round16(int64_t{T} * 31836) + 16850);
@@ -70,10 +67,7 @@ void ToneChannel::tickCymbalF4() {
     c.coefA = round16(sat40(int64_t{b2} * 65536 + int64_t{2} * d * hi(c.timbEnvLevel)));
     c.coefB = wrap16(c.coefA ^ 0x7FFF);
 
-    if (settings.decayType == 1)
-        c.env = tm::decayLin(c.env, c.rateLin);
-    else
-        c.env = tm::decayExp(c.env, c.rateExp);
+    c.env = tm::decayTick(c.env, c.rateLin, c.rateExp, settings.decayType == 1);
 }
 
 int64_t ToneChannel::processCymbal() {

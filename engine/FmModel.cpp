@@ -24,13 +24,6 @@ constexpr int32_t kC[3][5] = {
     {8192, 32767, 24576, 16384, 0},
 };
 
-// Timbre-envelope decay factor per 2-frame tick.
-int32_t timbreDecayFactor(int timbDec) {
-    const int32_t* W = Tables::get()->W;
-    const int32_t j = timbreDecayIndex(W[Tables::kDecayScaled + timbDec]);
-    return W[Tables::kReciprocal + (j >> 1)] & 0xFFFF;
-}
-
 // A hit on the timbre envelope: it jumps to v, or by v/4 when it stands above v.
 int32_t timbreHit(int32_t env, int v) {
     return tm::withHi(env, hitLevel(hi(env), v));
@@ -107,20 +100,20 @@ void ToneChannel::hitFm(int v, ToneRandom& random, int channel) {
 }
 
 void ToneChannel::tickFmF2() {
-    const int32_t e = timbreDecayFactor(settings.timbDec);
+    const int32_t e = timbreDecayFactor(settings.timbDec, true);
     const bool linear = settings.decayType == 1;
     if (model == ToneModel::FmChain) {
         FmChainState& f = fmChain;
         f.env1 = tm::decayLin(f.env1, f.rate1);
         f.timbEnvLevel = tm::decayExp(f.timbEnvLevel, e);
-        f.env2 = linear ? tm::decayLin(f.env2, f.rate2) : tm::decayExp(f.env2, f.rate3);
+        f.env2 = tm::decayTick(f.env2, f.rate2, f.rate3, linear);
         return;
     }
     FmStackState& f = fmStack;
     for (size_t i = 0; i < 3; ++i) f.env1[i] = tm::decayLin(f.env1[i], f.rate1[i]);
     f.timbEnvLevel = tm::decayExp(f.timbEnvLevel, e);
     for (size_t i = 0; i < 3; ++i)
-        f.env2[i] = linear ? tm::decayLin(f.env2[i], f.rate2[i]) : tm::decayExp(f.env2[i], f.rate3);
+        f.env2[i] = tm::decayTick(f.env2[i], f.rate2[i], f.rate3, linear);
 }
 
 int64_t ToneChannel::processFmChain() {

@@ -211,12 +211,8 @@ int64_t ToneChannel::processBank() {
 
     if (pair) return sat40(fx::shl64(wmul(S >> 3, gain), 3));
 
-    const int shift = bankWave(settings.wave).shift;
-    if (shift >= -4) {
-        S >>= std::min(shift + 4, 63);
-    } else {
-        S = sat40(fx::shl64(S, std::min(-4 - shift, 63)));
-    }
+    // Every wave's output shift is 0..2.
+    S >>= bankWave(settings.wave).shift + 4;
     return sat40(fx::shl64(wmul(S, gain), 4));
 }
 

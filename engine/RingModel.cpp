@@ -119,15 +119,13 @@ int64_t ToneChannel::processRing() {
 
 void ToneChannel::tickRingF4() {
     RingState& r = ring;
-    const int32_t* W = Tables::get()->W;
 
     // 1.
     r.env1 = tm::decayLin(r.env1, r.step1);
 
     // 2. The filter envelope rises to its target, then decays by timbre decay.
     if (r.filterFalling == 1) {
-        const int q = static_cast<int>(std::min<int64_t>(tm::reduceBits(W[Tables::kDecayScaled + settings.timbDec], 5), 32767));
-        r.filterEnv = tm::decayExp(r.filterEnv, W[Tables::kReciprocal + q]);
+        r.filterEnv = tm::decayExp(r.filterEnv, timbreDecayFactor(settings.timbDec, false));
     } else {
         const uint16_t raised = static_cast<uint16_t>(hi(r.filterEnv) + kFilterRise);
         if (raised < static_cast<uint16_t>(r.filterTarget)) {
@@ -147,9 +145,8 @@ void ToneChannel::tickRingF4() {
     r.coefB = wrap16(r.coefC ^ 32767);
 
     // 4.
-    for (size_t k = 0; k < 10; ++k) {
-        r.env[k] = settings.decayType == 1 ? tm::decayLin(r.env[k], r.step[k]) : tm::decayExp(r.env[k], r.rate);
-    }
+    const bool linear = settings.decayType == 1;
+    for (size_t k = 0; k < 10; ++k) r.env[k] = tm::decayTick(r.env[k], r.step[k], r.rate, linear);
 }
 
 void ToneChannel::renormRing() {

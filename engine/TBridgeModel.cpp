@@ -22,11 +22,6 @@ int32_t periodOf(int32_t inc) {
     return d == 0 ? 65535 : static_cast<int32_t>(65535u / d);
 }
 
-// One envelope step of env2/env3: linear or exponential by decay type.
-int32_t decayHeld(int32_t env, int32_t step, int32_t rate, int decayType) {
-    return decayType == 1 ? tm::decayLin(env, step) : tm::decayExp(env, rate);
-}
-
 }  // namespace
 
 void ToneChannel::hitTBridge(int v) {
@@ -119,12 +114,12 @@ void ToneChannel::tickTBridgeF2() {
     if (b.hold0 != 0) {
         --b.hold0;
     } else {
-        b.env2 = decayHeld(b.env2, b.step2, b.rate2, settings.decayType);
+        b.env2 = tm::decayTick(b.env2, b.step2, b.rate2, settings.decayType == 1);
     }
     if (b.hold1 != 0) {
         --b.hold1;
     } else {
-        b.env3 = decayHeld(b.env3, b.step3, b.rate3, settings.decayType);
+        b.env3 = tm::decayTick(b.env3, b.step3, b.rate3, settings.decayType == 1);
     }
 }
 

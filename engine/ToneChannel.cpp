@@ -313,8 +313,7 @@ void ToneChannel::setBendWords() {
     if (settings.wave == kWave34) {
         // Wave 34 caps its bend at the pitch's own limit.
         const int c = V[ToneTables::kWave34BendCap + settings.pitch];
-        const int64_t depth = e >= 0 ? ((int64_t{m} * 65536) >> std::min(e, 16))
-                                     : sat40(fx::shl64(int64_t{m} * 65536, std::min(-e, 16)));
+        const int64_t depth = tm::shiftByExponent(int64_t{m} * 65536, e);
         if (c >= 0 && int64_t{c} * 65536 < depth) {
             e = 0;
             m = c;
@@ -333,10 +332,7 @@ void ToneChannel::computeIncrements() {
     const int n = std::clamp(settings.pitch + pitchOffset, 0, 255);
     const int64_t B = V[table + n];
 
-    const int k = bendExp + bendShift;
-    const int t = std::clamp(k, -6, 26);
-    int64_t d = int64_t{bendLevel} * B * 2;
-    d = k >= 10 ? (d >> (t - 10)) : sat40(fx::shl64(d, 10 - t));
+    const int64_t d = tm::shiftByExponent(int64_t{bendLevel} * B * 2, bendExp + bendShift - 10);
 
     int64_t A = sat40(B * 65536 + d);
     A = sat40(A + int64_t{2} * punchLevel * round16(A));
@@ -410,8 +406,7 @@ void ToneChannel::tickF16() {
 }
 
 void ToneChannel::tickF32() {
-    bendEnv = static_cast<Env32>(static_cast<uint32_t>(bendEnv) -
-                                 (static_cast<uint32_t>(bendEnv) >> 16) * (static_cast<uint32_t>(bendRate) & 0xFFFFu));
+    bendEnv = tm::decayExp(bendEnv, bendRate);
     punchCount = std::max(punchCount - inc[0], 0);
     punchLevel = punchCount > 0 ? mul(punchWord, punchVel) : 0;
     bendLevel = mul(hi(bendEnv), bendMant);

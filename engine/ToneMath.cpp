@@ -1,7 +1,6 @@
 #include "engine/ToneMath.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/FixedPoint.h"
 #include "engine/Tables.h"
@@ -72,8 +71,7 @@ int merge(int target, int current, uint16_t& phase, int cap, bool full) {
 
 void strike(int v, int amount, int64_t base, Env32& env1, Env32& env2, int& shift, uint16_t& phase, int cap) {
     int64_t A = sat40(sat40(int64_t{fx::hi(env1)} * (int64_t{1} << 17)) + int64_t{fx::hi(env2)} * 65536);
-    const int n = std::clamp(shift, -16, 16);
-    A = shift >= 0 ? (A >> n) : sat40(fx::shl64(A, -n));
+    A = shiftByExponent(A, shift);
 
     const int64_t half = v >> 1;
     const int sq = round16(sat40(4 * half * half));
@@ -131,10 +129,7 @@ void RunningProduct::step(int pe, int pm) {
 }
 
 int pfscale(int a, int g, int e) {
-    int64_t x = int64_t{2} * a * g;
-    const int s = std::clamp(e, -16, 16);
-    x = e >= 0 ? (x >> s) : sat40(fx::shl64(x, -s));
-    return round16(x);
+    return round16(shiftByExponent(int64_t{2} * a * g, e));
 }
 
 int32_t decayFactor(int u) {

@@ -98,6 +98,12 @@ inline Env32 decayLin(Env32 env, int32_t step) {
     return r < 0 ? (r & 0xFFFF) : r;
 }
 
+// One envelope tick of a model's decay type: decayLin by step when linear (decay
+// type 1), else decayExp by rate.
+inline Env32 decayTick(Env32 env, int32_t step, int32_t rate, bool linear) {
+    return linear ? decayLin(env, step) : decayExp(env, rate);
+}
+
 // The F256 renormalisation doublings.
 // Upper doubling: hi doubled (wrapping), lo kept.
 Env32 upperDouble(Env32 x);

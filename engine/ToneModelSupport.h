@@ -9,7 +9,7 @@
 // 16.16 word (upper half whole level steps per envelope tick, lower half the
 // fraction), at most kMaxRate.
 //
-// Rates: amount50 and timbreDecayIndex run in tick groups, doublePartials on the
+// Rates: amount50, timbreDecayIndex and timbreDecayFactor run in tick groups, doublePartials on the
 // F256 tick, hitLevel, the strikes and mergePartial at a hit, the rate and
 // decay-word helpers at a hit or a parameter change. Everything is inline
 // (constexpr where it can be), so a call costs what the code it names costs.
@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "engine/FixedPoint.h"
+#include "engine/Tables.h"
 #include "engine/ToneMath.h"
 #include "engine/ToneTables.h"
 
@@ -80,6 +81,16 @@ inline int32_t blendedDecayFactor(int32_t hiWeight, int32_t time, int32_t loWeig
 // table at half this position.
 constexpr int32_t timbreDecayIndex(int32_t r) {
     return sat16((r >> 5) + (((r & 31) >= 17 || (r & 63) == 48) ? 1 : 0));
+}
+
+// The exponential decay factor of a timbre envelope per envelope tick for setting
+// timbDec (0..50): the reciprocal table at timbreDecayIndex of the decay time word,
+// or at half that position for a model whose envelope ticks every 2nd frame. Only
+// its lower 16 bits are used (tm::decayExp).
+inline int32_t timbreDecayFactor(int timbDec, bool everySecondFrame) {
+    const int32_t* W = Tables::get()->W;
+    const int32_t i = timbreDecayIndex(W[Tables::kDecayScaled + timbDec]);
+    return W[Tables::kReciprocal + (everySecondFrame ? i >> 1 : i)];
 }
 
 // The timbre-decay ratios of setting timbDec (0..50) as RunningProduct step pairs

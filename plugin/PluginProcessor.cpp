@@ -4,14 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
-
-// Engine bus words are 16.16 fixed point: scaled by 2^-31 a full-scale 16-bit
-// sample is 1.0.
-constexpr float kBusScale = 1.0f / 2147483648.0f;
-
-}  // namespace
-
 juce::AudioProcessor::BusesProperties PluginProcessor::makeBuses() {
     auto buses = BusesProperties().withOutput(
         "Main", juce::AudioChannelSet::stereo(), true);

@@ -39,6 +39,9 @@ public:
     static constexpr int kRetiredPreviews = 8;
     // A bus value of this magnitude or more (0.999 of full scale) counts as a clip.
     static constexpr int64_t kClipThreshold = 2145336164;
+    // Engine bus words are 16.16 fixed point: scaled by 2^-31 a full-scale 16-bit
+    // sample is 1.0.
+    static constexpr float kBusScale = 1.0f / 2147483648.0f;
 
     // Codes of `presetBank`: -1 no source, 0.. a built-in kit bank in its order.
     static constexpr int kPresetNone = -1;

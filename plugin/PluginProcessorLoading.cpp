@@ -32,8 +32,6 @@ void PluginProcessor::loadKit(const Kit& kit) {
     if (echoTempoParam != nullptr)
         hostvalue::writeIfChanged(*echoTempoParam, kit.echoTempo);
     kitName = kit.name;
-    for (auto& name : channelNames)
-        name = {};
     for (size_t c = 0; c < channelNames.size(); ++c)
         channelNames[c] = Kit::cleanChannelName(kit.channelNames[c]);
     sequence.fetch_add(1);

@@ -60,11 +60,6 @@ int readInt(const juce::ValueTree& tree, const juce::Identifier& key, int absent
     return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
-uint32_t readU32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // The XML text of a state block, or nothing when the header is not right. The
 // text is the first min(L, size - 8) bytes after the header, up to a zero byte;
 // text that is not UTF-8 is refused.
@@ -74,7 +69,7 @@ std::optional<juce::String> stateText(const void* data, int size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
     if (std::memcmp(bytes, kMagic, 4) != 0)
         return std::nullopt;
-    const auto length = static_cast<int32_t>(readU32(bytes + 4));
+    const auto length = static_cast<int32_t>(juce::ByteOrder::littleEndianInt(bytes + 4));
     if (length <= 0)
         return std::nullopt;
     const int available = std::min(length, size - 8);

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr float kBusScale = 1.0f / 2147483648.0f;
-
 // The live value of a kit-wide host parameter, rounded; 0 when there is none.
 int globalValue(const std::vector<PluginProcessor::HostParam>& rows, int index) {
     for (const auto& row : rows)

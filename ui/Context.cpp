@@ -1,6 +1,7 @@
 #include "ui/Context.h"
 
 #include "plugin/HostParams.h"
+#include "plugin/HostValue.h"
 #include "plugin/PluginProcessor.h"
 
 namespace ui {
@@ -51,9 +52,7 @@ juce::RangedAudioParameter* Context::param(int channel, int index) const {
 }
 
 int Context::valueOf(const juce::RangedAudioParameter* parameter) {
-    if (parameter == nullptr)
-        return 0;
-    return juce::roundToInt(parameter->convertFrom0to1(parameter->getValue()));
+    return parameter == nullptr ? 0 : hostvalue::current(*parameter);
 }
 
 bool Context::muted(int channel) const {

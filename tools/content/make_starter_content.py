@@ -27,7 +27,6 @@ PARAMS = [
     ("click_level", 50, 0), ("click_type", 35, 0), ("mix", 40, 20), ("mute_group", 1, 0),
     ("noise_filter_env", 100, 50), ("pan", 40, 20),
 ]
-MAX = {k: m for k, m, _ in PARAMS}
 
 # Wave list positions used below.
 SINE, SQUARE, RING1, TBRIDGE, FM2, FM4, HARM3, HARM5, TPERC2 = 0, 3, 6, 8, 10, 12, 17, 19, 23
