@@ -98,11 +98,8 @@ void ToneChannel::recomputeBank(int mask) {
 
     const int partials = partialsOf(model);
     for (size_t i = 0; i < static_cast<size_t>(partials); ++i) {
-        b.step[i] = word(sat40(wmul(b.rateHi[i], mul(b.level[i], hiWeight)) +
-                               wmul(b.rateLo[i], mul(b.level[i], loWeight))));
-        const int64_t sum = sat40((int64_t{hiWeight} * b.timeHi[i] + int64_t{loWeight} * b.timeLo[i]) * 2);
-        const int u = sat16(tm::reduceBits(sum, pair ? 16 : 17));
-        b.rate[i] = tm::decayFactor(u);
+        b.step[i] = blendedStep(b.level[i], hiWeight, b.rateHi[i], loWeight, b.rateLo[i]);
+        b.rate[i] = blendedDecayFactor(hiWeight, b.timeHi[i], loWeight, b.timeLo[i], pair ? 16 : 17);
     }
 }
 

@@ -66,12 +66,8 @@ void ToneChannel::recomputeRing(int mask) {
     const int32_t d = loRate();
 
     r.step1 = word(wmul(ToneTables::get()->V[ToneTables::kTimeRates + settings.decay], r.level1));
-    for (size_t k = 0; k < 10; ++k) {
-        r.step[k] = word(sat40(wmul(c, mul(hiWeight, r.level[k])) + wmul(d, mul(r.level[k], loWeight))));
-    }
-    const int64_t u = sat40((int64_t{hiWeight} * W[Tables::kDecayScaled + settings.decay] +
-                             int64_t{loWeight} * loTime()) * 2);
-    r.rate = tm::decayFactor(sat16(tm::reduceBits(u, 17)));
+    for (size_t k = 0; k < 10; ++k) r.step[k] = blendedStep(r.level[k], hiWeight, c, loWeight, d);
+    r.rate = blendedDecayFactor(hiWeight, W[Tables::kDecayScaled + settings.decay], loWeight, loTime(), 17);
 }
 
 int64_t ToneChannel::processRing() {

@@ -70,17 +70,15 @@ void ToneChannel::recomputeTBridge(int mask) {
     // 1..3. The fundamental's steps and rate.
     const uint32_t timeRate = static_cast<uint32_t>(V[ToneTables::kTimeRates + settings.decay]);
     b.step1 = word(wmul(static_cast<int64_t>(timeRate >> 1), b.level1));
-    b.step2 = word(sat40(wmul(static_cast<int64_t>(static_cast<uint32_t>(c) >> 1), mul(hiWeight, b.level2)) +
-                         wmul(d, mul(b.level2, loWeight))));
-    b.rate2 = tm::decayFactor(round16(sat40((int64_t{a} * hiWeight + int64_t{t} * loWeight) * 2)));
+    b.step2 = blendedStep(b.level2, hiWeight, static_cast<int64_t>(static_cast<uint32_t>(c) >> 1), loWeight, d);
+    b.rate2 = blendedDecayFactor(hiWeight, a, loWeight, t);
 
     // 4, 5. The second resonance decays by the timbre-decay ratio, four steps on.
     const DecayWords w = fourStepsOn(timbreDecayRatios(V, settings.timbDec), a, t, c, d, kMinTime);
 
     // 6, 7.
-    b.step3 = word(sat40(wmul(w.rateHi, mul(b.level3, hiWeight)) + wmul(w.rateLo, mul(b.level3, loWeight))));
-    b.rate3 = tm::decayFactor(
-        round16(sat40(int64_t{2} * hiWeight * w.timeHi + int64_t{w.timeLo} * 2 * loWeight)));
+    b.step3 = blendedStep(b.level3, hiWeight, w.rateHi, loWeight, w.rateLo);
+    b.rate3 = blendedDecayFactor(hiWeight, w.timeHi, loWeight, w.timeLo);
 }
 
 int64_t ToneChannel::processTBridge() {

@@ -69,11 +69,20 @@ constexpr int32_t blendedRate(int32_t start, int32_t hiWeight, int32_t rate, int
 }
 
 // The exponential decay factor of the decay time `time` and the dec_lo time
-// `loTime` blended by the hit's Q15 weights, the blend clamped to 0..32767 (the
-// analog family's and the FM models' env2, per 2-frame tick).
-inline int32_t blendedDecayFactor(int32_t hiWeight, int32_t time, int32_t loWeight, int32_t loTime) {
-    const int64_t t = fx::reduce16(sat40(2 * (int64_t{hiWeight} * time + int64_t{loWeight} * loTime)));
+// `loTime` blended by the hit's Q15 weights: the blend reduced by `bits` with
+// round half to even and clamped to 0..32767. 16 bits for a 2-frame envelope tick
+// (the analog family's and the FM models' env2, the two-partial bank, the
+// T-bridge), 17 for a 4-frame one (the sixteen-partial bank, the ring).
+inline int32_t blendedDecayFactor(int32_t hiWeight, int32_t time, int32_t loWeight, int32_t loTime, int bits = 16) {
+    const int64_t t = tm::reduceBits(sat40(2 * (int64_t{hiWeight} * time + int64_t{loWeight} * loTime)), bits);
     return tm::decayFactor(static_cast<int>(std::clamp<int64_t>(t, 0, 32767)));
+}
+
+// The linear step word of an envelope at `level` (Q15) whose decay blends the rate
+// words rateHi (decay) and rateLo (dec_lo) by the hit's Q15 weights (the bank,
+// T-bridge and ring envelopes).
+constexpr int32_t blendedStep(int32_t level, int32_t hiWeight, int64_t rateHi, int32_t loWeight, int64_t rateLo) {
+    return word(sat40(wmul(rateHi, mul(level, hiWeight)) + wmul(rateLo, mul(level, loWeight))));
 }
 
 // The reciprocal-table position of a timbre decay time word r: r / 32 rounded half
