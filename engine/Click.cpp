@@ -2,6 +2,7 @@
 
 #include "engine/FixedPoint.h"
 #include "engine/Tables.h"
+#include "engine/ToneMath.h"
 
 #include <algorithm>
 
@@ -54,10 +55,7 @@ constexpr Click::TypeTable kTable{{{
 
 }  // namespace
 
-const Click::TypeTable& Click::types() {
-    static const TypeTable table = kTable;
-    return table;
-}
+const Click::TypeTable& Click::types() { return kTable; }
 
 void Click::set(int type_, int level_) {
     type = std::clamp(type_, 0, kTypes - 1);
@@ -84,11 +82,7 @@ void Click::trigger(int v) {
     chirpAmplitude = fx::sat16(static_cast<int64_t>(chirpAmplitude) + fx::mul(chirpWeight, q));
     noiseAmplitude = fx::sat16(static_cast<int64_t>(noiseAmplitude) + fx::mul(noiseWeight, q));
     // (pulse weight x q x 2) reduced by 17 bits, round half to even.
-    const int64_t p = static_cast<int64_t>(pulseWeight) * q * 2;
-    const int64_t dropped = p & 0x1FFFF;
-    int64_t r = p >> 17;
-    if (dropped > 0x10000 || (dropped == 0x10000 && (r & 1) != 0)) r += 1;
-    pulseValue = fx::sat16(r);
+    pulseValue = fx::sat16(tm::reduceBits(static_cast<int64_t>(pulseWeight) * q * 2, 17));
     pulseCounter = pulseLength;
     sweepEnvelope = 32767;
     const int64_t sum = fx::sat40(static_cast<int64_t>(chirpBase) * 65536 +

@@ -28,7 +28,7 @@ public:
         std::array<Type, 36> rows;
     };
     static constexpr int kTypes = 36;
-    // The process-wide constant table of the 36 click types, built on first use.
+    // The process-wide constant table of the 36 click types.
     static const TypeTable& types();
 
     // type 0..35, level 0..50; the running state is unchanged.

@@ -58,6 +58,9 @@ struct Engine::State {
     std::array<bool, 6> mute{};
     std::array<bool, 6> solo{};
     std::array<int, 6> output{};
+    // The bus each channel's mixer sum goes to: its output bus, or 0 (main) while
+    // that bus is disabled. Kept up to date by setOutput and setBusEnabled.
+    std::array<int, 6> routes{};
     std::array<int, 6> midiNote{36, 37, 38, 39, 40, 41};
     std::array<int, 6> velocityCurve{};
     std::array<bool, 6> chromatic{};
@@ -70,9 +73,7 @@ struct Engine::State {
     int pendingIndex = 0;
     std::array<int, 6> pitchOffset{};
     uint64_t frames = 0;
-    uint16_t smoother = 0;
     std::array<uint16_t, 6> ticks{};
-    std::array<int, 6> noiseWords{};
     std::array<int64_t, 6> previousOutputs{};  // the channel outputs the mixer reads next
     EchoList echoes;
     FixedList<EchoTrigger, EchoList::kCapacity> echoStarts;
@@ -122,6 +123,13 @@ struct Engine::State {
     }
 
     uint64_t now() const { return frames << 32; }
+
+    void updateRoutes() {
+        for (size_t i = 0; i < 6; ++i) {
+            const int bus = output[i];
+            routes[i] = busEnabled[static_cast<size_t>(bus)] ? bus : 0;
+        }
+    }
 
     uint64_t echoInterval(bool echoSync) const {
         return echo::interval(echoSync, echoDivision, echoTempo, hostTempo, hostTempoValid);
@@ -203,8 +211,7 @@ struct Engine::State {
 
     void startHit(int c, int velocity, bool echoSync) {
         const auto i = static_cast<size_t>(c);
-        const int curve = velocityCurve[i];
-        const int level = curve == 0 ? velocity * 256 : tavo::velocityCurve(curve, velocity);
+        const int level = tavo::velocityCurve(velocityCurve[i], velocity);
         if (velocity >= 17) choke(c);
         EchoList::Record record;
         record.channel = c;
@@ -256,6 +263,7 @@ struct Engine::State {
         echoStarts.clear();
         requeued.clear();
         if (!echoes.anyRecordDue(t)) return;  // nothing to serve: the store stays as it is
+        const uint64_t step = echoInterval(echoSync);  // the same for every record served now
         int kept = 0;
         for (int k = 0; k < echoes.size(); ++k) {
             EchoList::Record r = echoes[k];
@@ -268,7 +276,7 @@ struct Engine::State {
             bool again = false;
             if (echo::due(r.channel, r.level, r.count, r.pitchOffset, ep, trig, again)) echoStarts.push(trig);
             if (again) {
-                r.due += echoInterval(echoSync);
+                r.due += step;
                 requeued.push(r);
             }
         }
@@ -306,6 +314,7 @@ struct Engine::State {
         frameStart(echoSync);
 
         noiseSource.step();
+        std::array<int, 6> noiseWords;
         for (int c = 0; c < kChannels; ++c)
             noiseWords[static_cast<size_t>(c)] = noiseSource.word(c, noiseIndependent);
 
@@ -313,11 +322,6 @@ struct Engine::State {
         // their previous output to this frame's chain, so both can run first. Then
         // stage by stage over the six channels: the channels are independent, so
         // each stage's six computations can overlap in the processor.
-        std::array<int, 6> routes{};
-        for (size_t i = 0; i < 6; ++i) {
-            const int bus = output[i];
-            routes[i] = busEnabled[static_cast<size_t>(bus)] ? bus : 0;
-        }
         outputStage.mix(previousOutputs, routes, out);
         std::array<int64_t, 6> clickOut;
         for (size_t i = 0; i < 6; ++i) {
@@ -330,10 +334,9 @@ struct Engine::State {
         for (size_t i = 0; i < 6; ++i) tone[i] = tones[i].process();
         std::array<int64_t, 6> sum;
         for (size_t i = 0; i < 6; ++i) {
-            const NoiseChannel& n = noise[i];
-            const int64_t scaled = static_cast<int64_t>(n.output) * 65536;
-            const int e = n.exponent;
-            const int64_t noiseTerm = e >= 0 ? scaled >> std::min(e, 63) : fx::shlSat40(fx::sat40(scaled), -e);
+            // The noise exponent only counts doublings (0..16), so undoing them is
+            // one right shift.
+            const int64_t noiseTerm = (static_cast<int64_t>(noise[i].output) * 65536) >> noise[i].exponent;
             sum[i] = fx::sat40(tone[i] + noiseTerm);
         }
         std::array<int64_t, 6> dist;
@@ -351,22 +354,20 @@ struct Engine::State {
             }
         }
 
-        ++smoother;
         ++frames;
-        if ((smoother & 3) == 2) outputStage.tickSmoothers();
+        if ((frames & 3) == 2) outputStage.tickSmoothers();
         for (auto& t : ticks) ++t;
     }
 };
 
 Engine::Engine() : state(std::make_unique<State>()) {
     State& s = *state;
-    for (auto& eq : s.eqs) eq.set(25, 24);
-    for (auto& click : s.clicks) click.set(0, 0);
     s.outputStage.setMaster(s.masterLevel);
+    // Every parameter passed on once (this sets the EQs and the mixer gains), then
+    // latched as at a hit (the tone settings, noise envelope and clicks).
     for (int c = 0; c < kChannels; ++c) {
         for (int p = 0; p < kNumParams; ++p) s.applyParam(c, static_cast<Param>(p), -1);
         s.latch(c);
-        s.tones[static_cast<size_t>(c)].set(s.toneSettings(c), 0);
     }
 }
 
@@ -425,10 +426,13 @@ void Engine::updateMutes() {
 void Engine::setOutput(int channel, int bus) {
     if (!validChannel(channel)) return;
     state->output[static_cast<size_t>(channel)] = (bus >= 0 && bus <= 6) ? bus : 0;
+    state->updateRoutes();
 }
 
 void Engine::setBusEnabled(int bus, bool enabled) {
-    if (bus >= 1 && bus <= 6) state->busEnabled[static_cast<size_t>(bus)] = enabled;
+    if (bus < 1 || bus > 6) return;
+    state->busEnabled[static_cast<size_t>(bus)] = enabled;
+    state->updateRoutes();
 }
 
 void Engine::setMidiNote(int channel, int note) {

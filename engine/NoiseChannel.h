@@ -63,8 +63,6 @@ public:
 
     // ---- Filter fields ----
     int32_t filterType = 0;
-    int32_t filterFreq = 25;
-    int32_t filterRes = 0;
     int32_t freqWord = 16375;
     int32_t envAmount = 0;
     int32_t resWord = 32767;
@@ -80,7 +78,6 @@ public:
     int32_t inputGain = 0;
     FilterSection section1;
     FilterSection section2;
-    int32_t input = 0;
     int32_t output = 0;
 
     // ---- Envelope fields ----
@@ -147,8 +144,7 @@ inline void NoiseChannel::step(FilterSection& sec, int in) {
 }
 
 inline void NoiseChannel::processFirst(int noise) {
-    input = fx::mul(envelopeValue(), noise);
-    step(section1, input);
+    step(section1, fx::mul(envelopeValue(), noise));
 }
 
 inline void NoiseChannel::processSecond() {

@@ -40,12 +40,10 @@ void NoiseChannel::setFilterType(FilterType type) {
 }
 
 void NoiseChannel::setFilterFreq(int freq) {
-    filterFreq = freq;
     freqWord = freq == 50 ? 32767 : freq * 655;
 }
 
 void NoiseChannel::setFilterRes(int res) {
-    filterRes = res;
     resWord = res == 0 ? 32767 : (20 - res) * 1638;
     damping = round16(static_cast<int64_t>(resWord) * 58368) + 3584;
     computeInputLevel();

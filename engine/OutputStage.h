@@ -61,14 +61,9 @@ inline void OutputStage::mix(const std::array<int64_t, 6>& channels, const std::
     // saturations of the sums and of the make-up gain can never act and are left out.
     int64_t acc[7][2] = {};
     for (size_t c = 0; c < 6; ++c) {
-        const int64_t x = channels[c];
         const int b = (routes[c] >= 0 && routes[c] <= 6) ? routes[c] : 0;
-        const int64_t lo = x & 0xFFFF;
-        const int64_t hi = fx::sat16(x >> 16);
-        const int64_t gl = currentLeft[c];
-        const int64_t gr = currentRight[c];
-        acc[b][0] += ((lo * gl) >> 15) + hi * gl * 2;
-        acc[b][1] += ((lo * gr) >> 15) + hi * gr * 2;
+        acc[b][0] += fx::wmulQ15(channels[c], currentLeft[c]);
+        acc[b][1] += fx::wmulQ15(channels[c], currentRight[c]);
     }
     for (size_t b = 0; b < 7; ++b) {
         for (size_t side = 0; side < 2; ++side) out[b][side] = fx::word(acc[b][side] * 8);

@@ -91,7 +91,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter(PluginProcessor* proce
     const juce::String shortName = toJuce(def.shortName);
     if (def.choice) {
         juce::StringArray choices;
-        for (const auto& text : tavo::host::listNames(def.index)) choices.add(juce::String::fromUTF8(text.c_str()));
+        for (const auto& text : tavo::host::listNames(def.index)) choices.add(toJuce(text));
         return std::make_unique<ChoiceParam>(shortName, id, name, choices, def.def);
     }
     const int index = def.index;
@@ -99,8 +99,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter(PluginProcessor* proce
     auto attributes =
         juce::AudioParameterIntAttributes()
             .withStringFromValueFunction([processor, index, channel](int value, int) {
-                return juce::String::fromUTF8(
-                    tavo::host::displayText(index, value, contextOf(*processor, channel)).c_str());
+                return toJuce(tavo::host::displayText(index, value, contextOf(*processor, channel)));
             })
             .withValueFromStringFunction([processor, index, channel, max](const juce::String& text) {
                 return valueFromText(index, max, contextOf(*processor, channel), text.toStdString());
