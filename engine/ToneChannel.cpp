@@ -365,7 +365,6 @@ void ToneChannel::decLoWeights(int v) {
 }
 
 void ToneChannel::trigger(int v, ToneRandom& random, int channel) {
-    velocity = v;
     const int q = mul(v, v);
     punchVel = mul(q, q);
 

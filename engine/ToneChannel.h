@@ -212,7 +212,6 @@ public:
     int32_t hiWeight = 0;              // Q15 dec_lo weights of the last hit
     int32_t loWeight = 0;
     int32_t loIndex = -1;              // decLo - 1 of the last non-zero decLo
-    int32_t velocity = 0;              // velocity word of the last trigger
     int32_t pendingWave = -1;          // wave code of a scheduled switch, -1 for none
     int32_t switchCount = 0;           // frames left until the scheduled switch
     bool silenceWhilePending = false;
