@@ -48,10 +48,9 @@ void ToneChannel::hitRing(int v, ToneRandom& random, int channel) {
     for (size_t k = 1; k < 10; ++k) r.level[k] = mergePartial(r.env[k], half, r.gain[k - 1], e, r.phase[k], true);
 
     // 9. The low-pass stages come back to the new scale (they are not cleared).
-    for (int32_t& s : r.stage) {
-        const int low = wrap16(s);
-        s = e < 16 ? (low >> e) : (low < 0 ? -1 : 0);
-    }
+    // (A 16-bit value shifted by 15 is already -1 or 0, as by any larger count.)
+    const int sh = std::min(e, 15);
+    for (int32_t& s : r.stage) s = wrap16(s) >> sh;
 
     // 10.
     r.exponent = 0;
