@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -15,11 +16,7 @@ constexpr int64_t kQuietTailFrames = 5712;   // about 0.15 s after both curves f
 constexpr double kQuietRatio = 0.00031623;   // 70 dB under the peak so far
 constexpr int64_t kAbortPollFrames = 4096;
 
-int clampToRange(const ChannelParams& params, Param p) {
-    const int v = params[p];
-    const int max = paramInfo(p).max;
-    return v < 0 ? 0 : (v > max ? max : v);
-}
+int clampToRange(const ChannelParams& params, Param p) { return std::clamp(params[p], 0, paramInfo(p).max); }
 
 }  // namespace
 
