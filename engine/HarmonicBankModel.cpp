@@ -156,9 +156,9 @@ void ToneChannel::hitBank(int v, ToneRandom& random, int channel) {
             for (int i = m; i < n; ++i) {
                 const int r = draw(i);
                 g.step(pe, pm);
-                const int h = tm::pfmul(g.g, q);
-                const int e2 = wrap16(int64_t{g.e} + tm::nsb(g.g) + tm::nsb(q));
-                const int a = tm::pfscale(wave.levels[static_cast<size_t>(i)], h, e2);
+                tm::RunningProduct h = g;  // g x q, not carried to the next partial
+                h.step(0, q);
+                const int a = tm::pfscale(wave.levels[static_cast<size_t>(i)], h.g, h.e);
                 b.hit[static_cast<size_t>(i)] = round16(int64_t{a} * ((2 * r + 65536) & 0x3FFFC));
             }
         }

@@ -376,9 +376,7 @@ void ToneChannel::trigger(int v, ToneRandom& random, int channel) {
     ops->hit(*this, v, random, channel);
 
     // The bend envelope restarts unless it still stands above the new hit.
-    const int cur = bendShift >= 16
-                        ? 0
-                        : static_cast<int16_t>(static_cast<uint16_t>((static_cast<uint32_t>(bendEnv) >> 16) >> bendShift));
+    const int cur = static_cast<int16_t>(tm::presentLevel(bendEnv, bendShift));
     if (cur <= v) {
         bendEnv = tm::withHi(bendEnv, v);
         bendShift = 0;

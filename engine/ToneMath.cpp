@@ -111,9 +111,10 @@ int32_t loRate(int loIndex) {
     return loIndex < 0 ? 0x7FFFFFFF : Tables::get()->W[Tables::kDecayRate + loIndex];
 }
 
-int pfmul(int g, int pm) {
-    const int P = nsb(pm);
-    const int Q = nsb(g);
+namespace {
+
+// pfmul with the normalisation counts P = nsb(pm) and Q = nsb(g) already known.
+int pfmulNormalised(int g, int pm, int P, int Q) {
     int64_t x = int64_t{g} * 2 * pm;
     // nsb is never negative, so only the left shifts can apply.
     if (P > 0) x = sat40(fx::shl64(x, P));
@@ -121,10 +122,14 @@ int pfmul(int g, int pm) {
     return round16(x);
 }
 
+}  // namespace
+
+int pfmul(int g, int pm) { return pfmulNormalised(g, pm, nsb(pm), nsb(g)); }
+
 void RunningProduct::step(int pe, int pm) {
     const int P = nsb(pm);
     const int Q = nsb(g);
-    g = pfmul(g, pm);
+    g = pfmulNormalised(g, pm, P, Q);
     e = wrap16(static_cast<int64_t>(e) + pe + P + Q);
 }
 

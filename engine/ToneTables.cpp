@@ -133,17 +133,15 @@ ToneTables::ToneTables() {
             const double x = std::abs(b - 50) / 50.0;
             const double w = b < 50 ? -4.0 * std::pow(x, 1.55) : 9.0 * std::pow(x, 1.551);
             const double y = (std::pow(2.0, w) - 1.0) * 0.0009765625;
-            bool found = false;
+            // The largest exponent whose mantissa fits; none fitting leaves both 0.
             for (int q = 16; q >= -40; --q) {
                 const double m = rintd(y * 32768.0 * std::ldexp(1.0, q));
                 if (m >= -32767.0 && m <= 32767.0) {
                     p = q;
                     e = static_cast<int32_t>(m);
-                    found = true;
                     break;
                 }
             }
-            if (!found) p = e = 0;
         }
         V[kBendWords + 2 * b] = p;
         V[kBendWords + 2 * b + 1] = e;
