@@ -105,7 +105,7 @@ bool renderHitLevels(const ChannelParams& params, int velocity, HitLevels& level
     engine->setVelocityCurve(0, 0);
     engine->noteOn(0, velocity > 127 ? 127 : velocity);
 
-    std::array<std::array<int, 2>, 7> out{};
+    Engine::BusFrame out{};
     for (int64_t j = 0;; ++j) {
         if (j % kAbortPollFrames == 0 && abort && abort()) return false;
         engine->renderFrame(out, nullptr);
