@@ -1,6 +1,5 @@
 #include "engine/Distortion.h"
 
-#include "engine/FixedPoint.h"
 #include "engine/Tables.h"
 
 namespace tavo {

@@ -54,7 +54,6 @@ public:
     // True when some record, of any level, is due at now. Nothing in the store needs
     // serving otherwise. Cheap: the earliest due time is kept between changes.
     bool anyRecordDue(uint64_t now) const;
-    void clear() { size_ = 0; head = 0; earliestValid = false; }
     // Keeps the first n records (0 <= n <= size).
     void truncate(int n) { size_ = n < size_ ? (n < 0 ? 0 : n) : size_; earliestValid = false; }
 

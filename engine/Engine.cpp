@@ -187,7 +187,7 @@ struct Engine::State {
         const auto i = static_cast<size_t>(c);
         tones[i].finishWaveSwitch();
         tones[i].set(toneSettings(c), 0);
-        noise[i].setEnvSettings(noiseEnvSettings(c), false);
+        noise[i].setEnvSettings(noiseEnvSettings(c));
         noise[i].setFilterEnv(p(c, Param::noise_filter_env));
         clicks[i].set(p(c, Param::click_type), p(c, Param::click_level));
     }

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -15,11 +16,7 @@ constexpr int64_t kQuietTailFrames = 5712;   // about 0.15 s after both curves f
 constexpr double kQuietRatio = 0.00031623;   // 70 dB under the peak so far
 constexpr int64_t kAbortPollFrames = 4096;
 
-int clampToRange(const ChannelParams& params, Param p) {
-    const int v = params[p];
-    const int max = paramInfo(p).max;
-    return v < 0 ? 0 : (v > max ? max : v);
-}
+int clampToRange(const ChannelParams& params, Param p) { return std::clamp(params[p], 0, paramInfo(p).max); }
 
 }  // namespace
 
@@ -108,7 +105,7 @@ bool renderHitLevels(const ChannelParams& params, int velocity, HitLevels& level
     engine->setVelocityCurve(0, 0);
     engine->noteOn(0, velocity > 127 ? 127 : velocity);
 
-    std::array<std::array<int, 2>, 7> out{};
+    Engine::BusFrame out{};
     for (int64_t j = 0;; ++j) {
         if (j % kAbortPollFrames == 0 && abort && abort()) return false;
         engine->renderFrame(out, nullptr);

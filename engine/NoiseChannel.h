@@ -44,7 +44,7 @@ public:
     void processSecond();
 
     // ---- Envelope half ----
-    void setEnvSettings(const NoiseEnvSettings& settings, bool apply);
+    void setEnvSettings(const NoiseEnvSettings& settings);
     void rebuildBlock();
     void computePerNote();
     // Starts a hit of Q15 level 0..32767; an echo start is ignored while a segment

@@ -30,7 +30,7 @@ int NoiseChannel::blend(int h, int l) const {
     return round16(sum * 2);
 }
 
-void NoiseChannel::setEnvSettings(const NoiseEnvSettings& s, bool /*apply*/) {
+void NoiseChannel::setEnvSettings(const NoiseEnvSettings& s) {
     settings = s;
     if (settings.decLo > 0) lowVelIndex = settings.decLo - 1;
     rebuildBlock();

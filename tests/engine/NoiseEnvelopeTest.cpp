@@ -12,7 +12,7 @@ namespace {
 
 NoiseChannel withSettings(int mode, int attack, int decay, int decayType, int decLo) {
     NoiseChannel n;
-    n.setEnvSettings(NoiseEnvSettings{mode, attack, decay, decayType, decLo}, false);
+    n.setEnvSettings(NoiseEnvSettings{mode, attack, decay, decayType, decLo});
     return n;
 }
 
@@ -40,7 +40,7 @@ TEST(NoiseEnvelope, VelocityWeights) {
     }
     // With the low-velocity decay off the weights are 32767 and 0 whatever the index.
     NoiseChannel n = withSettings(0, 0, 25, 0, 30);
-    n.setEnvSettings(NoiseEnvSettings{0, 0, 25, 0, 0}, false);
+    n.setEnvSettings(NoiseEnvSettings{0, 0, 25, 0, 0});
     EXPECT_EQ(n.lowVelIndex, 29);  // stale, but unused
     n.trigger(16384, false);
     EXPECT_EQ(n.weightHi, 32767);
