@@ -51,10 +51,21 @@ int64_t applyEnvelope(const AnalogState& a, int64_t x) {
 // The four-pole low-pass; returns the last stage's 40-bit value. The stages, x and
 // both coefficients are 16-bit values (round16 results, the hit's wrap16 >> shift,
 // the renormalisation's small doubling), so each sum is below 2^33 in magnitude and
-// the 40-bit saturation of the sums cannot act: it is left out.
-int64_t lowPass4(AnalogState& a, int32_t x) {
+// the 40-bit saturation of the sums cannot act: it is left out. When coefA is within
+// 0..32767 (as the timbre tick forms it), coefB = coefA ^ 0x7FFF is 32767 - coefA and
+// each stage sum is at most 2 x 32767 x 32768 in magnitude, so its round16 is within
+// -32767..32767 and the 16-bit saturation cannot act either.
+inline int64_t lowPass4(AnalogState& a, int32_t x) {
     const int64_t ca = 2 * int64_t{a.coefA};
     const int64_t cb = 2 * int64_t{a.coefB};
+    if (static_cast<uint32_t>(a.coefA) <= 32767u) [[likely]] {
+        a.lp[0] = static_cast<int32_t>(fx::reduce16(a.lp[0] * cb + x * ca));
+        a.lp[1] = static_cast<int32_t>(fx::reduce16(a.lp[1] * cb + a.lp[0] * ca));
+        a.lp[2] = static_cast<int32_t>(fx::reduce16(a.lp[2] * cb + a.lp[1] * ca));
+        const int64_t y = a.lp[3] * cb + a.lp[2] * ca;
+        a.lp[3] = static_cast<int32_t>(fx::reduce16(y));
+        return y;
+    }
     a.lp[0] = round16(a.lp[0] * cb + x * ca);
     a.lp[1] = round16(a.lp[1] * cb + a.lp[0] * ca);
     a.lp[2] = round16(a.lp[2] * cb + a.lp[1] * ca);
@@ -245,15 +256,27 @@ void ToneChannel::tickAnalogF2() {
     a.env1 = tm::decayLin(a.env1, a.rate1);
 
     if (model != ToneModel::Sine) {
-        const int32_t* V = toneWords();
-        const int32_t T = amount50(settings.timbre);
-        const int32_t base =
-            std::min(mul(T, T) + V[ToneTables::kOnePole + std::clamp(settings.pitch, 0, 255)], 32767);
-        const int32_t E = amount50(settings.timbEnv);
-        const int32_t depth = mul(E, E);
+        // The filter base, the envelope depth and the decay factor only change with
+        // the settings they are formed from.
+        TimbreWords& w = a.timbreWords;
+        if (settings.timbre != w.timbre || settings.timbEnv != w.timbEnv || settings.pitch != w.pitch ||
+            settings.timbDec != w.timbDec) [[unlikely]] {
+            const int32_t T = amount50(settings.timbre);
+            w.base = std::min(mul(T, T) + toneWords()[ToneTables::kOnePole + std::clamp(settings.pitch, 0, 255)],
+                              32767);
+            const int32_t E = amount50(settings.timbEnv);
+            w.depth = mul(E, E);
+            w.decay = timbreDecayFactor(settings.timbDec, true);
+            w.timbre = settings.timbre;
+            w.timbEnv = settings.timbEnv;
+            w.pitch = settings.pitch;
+            w.timbDec = settings.timbDec;
+        }
+        const int32_t base = w.base;
+        const int32_t depth = w.depth;
 
         if (a.timbDecaying) {
-            a.timbEnvLevel = tm::decayExp(a.timbEnvLevel, timbreDecayFactor(settings.timbDec, true));
+            a.timbEnvLevel = tm::decayExp(a.timbEnvLevel, w.decay);
         } else {
             const uint32_t target =
                 static_cast<uint32_t>(model == ToneModel::Saw ? a.env2Start : a.timbTarget) & 0xFFFFu;

@@ -16,6 +16,18 @@
 
 namespace tavo {
 
+// The timbre tick's words that depend on settings only, with the settings they were
+// formed from (none yet: no setting is INT32_MIN).
+struct TimbreWords {
+    int32_t timbre = INT32_MIN;
+    int32_t timbEnv = 0;
+    int32_t pitch = 0;
+    int32_t timbDec = 0;
+    int32_t base = 0;   // Q15 filter coefficient before the envelope
+    int32_t depth = 0;  // Q15 depth of the timbre envelope
+    int32_t decay = 0;  // exponential factor of the timbre envelope per 2-frame tick
+};
+
 struct AnalogState {
     int32_t env1 = 0;
     int32_t env2 = 0;
@@ -50,6 +62,7 @@ struct AnalogState {
     int32_t inc2 = 0;
     int32_t inc2Of = 0;
     int32_t inc2Spectra = INT32_MIN;
+    TimbreWords timbreWords;
 };
 
 // The band-limited triangle of model 1 at 16-bit phase p (65536 per cycle) with
