@@ -79,10 +79,18 @@ inline int64_t lowPass4(AnalogState& a, int32_t x) {
 // corner reach r and span 2 r + 1 slopeOf formed with k and z: the corner residual
 // can only be nonzero for |int16(p)| <= r (see cornerReach); elsewhere the saw is
 // p - 32768 alone, which holds for all but about four frames of a period.
+// Near the corner the residual is formed inline: v = 2 ps k 2^z (z in 0..15, so the
+// 40-bit saturation of slopeShifted cannot change round16(v), see cornerReach), and
+// t ^ 0x7FFF of a 16-bit t is 16-bit, so wrap16 keeps it.
 inline int32_t sawFrame(uint16_t p, int32_t k, int z, int32_t reach, int32_t span) {
     const int32_t ps = static_cast<int16_t>(p);
-    if (static_cast<uint32_t>(ps + reach) < static_cast<uint32_t>(span)) [[unlikely]] return saw(p, k, z);
-    return static_cast<int32_t>(p) - 32768;
+    const int32_t base = static_cast<int32_t>(p) - 32768;
+    if (static_cast<uint32_t>(ps + reach) < static_cast<uint32_t>(span)) [[unlikely]] {
+        const int32_t tc = round16(fx::shl64(int64_t{ps * k}, z + 1)) ^ 0x7FFF;
+        const int32_t r = round16(int64_t{2} * tc * tc);
+        return wrap16(ps >= 0 ? base + r : base - r);
+    }
+    return base;
 }
 
 // The envelope application A(x) as one product: |x| <= 2^15 and the levels are 16-bit,
