@@ -51,15 +51,31 @@ public:
     void dueChannels(uint64_t now, std::array<bool, 6>& due) const;
     // True when any record can still sound (level >= 520).
     bool anyAudible() const;
-    // True when some record, of any level, is due at now. Nothing in the store needs
-    // serving otherwise. Cheap: the earliest due time is kept between changes.
+    // False when no record, of any level, is due at now: nothing in the store needs
+    // serving then. May be true with nothing due after the oldest record was dropped
+    // (the kept earliest due time is then early); a scan (dueChannels, takeDue)
+    // makes it exact again. Cheap: the earliest due time is kept between changes.
     bool anyRecordDue(uint64_t now) const;
+    // Moves every record due at now, in store order, to out (room for kCapacity
+    // records) and returns how many; the records that stay keep their order. One
+    // pass over the store, none when dueChannels has just scanned it at the same
+    // time and nothing changed since; only the records between the due ones and the
+    // nearer end move. Leaves the earliest due time exact.
+    int takeDue(uint64_t now, Record* out);
     // Keeps the first n records (0 <= n <= size).
-    void truncate(int n) { size_ = n < size_ ? (n < 0 ? 0 : n) : size_; earliestValid = false; }
+    void truncate(int n) {
+        size_ = n < size_ ? (n < 0 ? 0 : n) : size_;
+        earliestValid = false;
+        lastScan.valid = false;
+    }
 
     int size() const { return size_; }
     // Record i in order, 0 the oldest.
-    Record& operator[](int i) { earliestValid = false; return records[slot(i)]; }
+    Record& operator[](int i) {
+        earliestValid = false;
+        lastScan.valid = false;
+        return records[slot(i)];
+    }
     const Record& operator[](int i) const { return records[slot(i)]; }
 
 private:
@@ -72,6 +88,22 @@ private:
     // lowers it, a dropped oldest record leaves it early), valid while earliestValid.
     mutable uint64_t earliest = 0;
     mutable bool earliestValid = false;
+
+    // What one pass over the store found at time `now`: the positions of the first
+    // and last due record, how many are due, and the earliest due time of the
+    // others. Valid until the store changes.
+    struct Scan {
+        uint64_t now = 0;
+        int first = -1;
+        int last = -1;
+        int count = 0;
+        uint64_t later = 0;
+        bool haveLater = false;
+        bool valid = false;
+    };
+    mutable Scan lastScan;
+    template <typename OnDue>
+    Scan scan(uint64_t now, OnDue&& onDue) const;
 };
 
 namespace echo {
