@@ -48,16 +48,50 @@ int64_t applyEnvelope(const AnalogState& a, int64_t x) {
     return sat40(sat40(4 * int64_t{hi(a.env1)} * x) + 2 * int64_t{hi(a.env2)} * x);
 }
 
-// The four-pole low-pass; returns the last stage's 40-bit value.
+// The four-pole low-pass; returns the last stage's 40-bit value. The stages, x and
+// both coefficients are 16-bit values (round16 results, the hit's wrap16 >> shift,
+// the renormalisation's small doubling), so each sum is below 2^33 in magnitude and
+// the 40-bit saturation of the sums cannot act: it is left out.
 int64_t lowPass4(AnalogState& a, int32_t x) {
     const int64_t ca = 2 * int64_t{a.coefA};
     const int64_t cb = 2 * int64_t{a.coefB};
-    a.lp[0] = round16(sat40(a.lp[0] * cb + x * ca));
-    a.lp[1] = round16(sat40(a.lp[1] * cb + a.lp[0] * ca));
-    a.lp[2] = round16(sat40(a.lp[2] * cb + a.lp[1] * ca));
-    const int64_t y = sat40(a.lp[3] * cb + a.lp[2] * ca);
+    a.lp[0] = round16(a.lp[0] * cb + x * ca);
+    a.lp[1] = round16(a.lp[1] * cb + a.lp[0] * ca);
+    a.lp[2] = round16(a.lp[2] * cb + a.lp[1] * ca);
+    const int64_t y = a.lp[3] * cb + a.lp[2] * ca;
     a.lp[3] = round16(y);
     return y;
+}
+
+// The saw of the frame path, the same value as saw(p, k, z). The slope shift z is
+// nsb of a 16-bit increment (0..15) and |ps k| <= 2^30, so the corner product
+// v = 2 ps k 2^z stays below 2^46 and the 40-bit saturation in slopeShifted cannot
+// change round16(v). The residual round16(2 tc tc) with tc = round16(v) ^ 0x7FFF is 0
+// exactly when |tc| <= 128, that is when round16(v) >= 32639 or <= -32641, which
+// holds whenever v >= 32639 x 2^16 or v <= -32641 x 2^16. Away from the corner
+// (all but about four frames of a period) the saw is p - 32768 alone.
+inline int32_t sawFrame(uint16_t p, int32_t k, int z) {
+    const int32_t ps = static_cast<int16_t>(p);
+    const int64_t v = fx::shl64(int64_t{ps * k}, z + 1);
+    constexpr int64_t kLow = -int64_t{32641} * 65536;
+    constexpr int64_t kHigh = int64_t{32639} * 65536;
+    if (static_cast<uint64_t>(v - kLow - 1) < static_cast<uint64_t>(kHigh - kLow - 1)) [[unlikely]]
+        return saw(p, k, z);
+    return static_cast<int32_t>(p) - 32768;
+}
+
+// The envelope application A(x) as one product: |x| <= 2^15 and the levels are 16-bit,
+// so 4 hi(env1) x and the sum with 2 hi(env2) x stay below 2^34 and neither 40-bit
+// saturation acts.
+inline int64_t envelopeOf(const AnalogState& a, int32_t x) {
+    return int64_t{x} * (4 * hi(a.env1) + 2 * hi(a.env2));
+}
+
+// wmulQ15(x, g) (|g| <= 32768) with the usual case as one multiply: when x >> 16 fits
+// 16 bits, floor((x & 0xFFFF) g / 2^15) + (x >> 16) g 2 is floor(x g / 2^15).
+inline int64_t wmulGain(int64_t x, int32_t g) {
+    if (static_cast<uint64_t>((x >> 16) + 32768) <= 65535u) [[likely]] return (x * g) >> 15;
+    return fx::wmulQ15(x, g);
 }
 
 // Corner-correction slope for an increment: g / (inc << nsb(inc)), 16-bit quotient.
@@ -287,11 +321,23 @@ void ToneChannel::tickAnalogF256() {
 
 // One frame of the active analog model. Every model's output word is scaled by 4
 // (the HP square, which has its own high-pass gain, by 2) into the 40-bit result.
+//
+// Ranges the frame path relies on: phases' saws, the triangle and the mix weights
+// are 16-bit; the envelope levels hi(env1), hi(env2) are 16-bit; gain is a Q15 gain
+// (0..32767), so g3 = round16(gain x 46396) is within 0..23197; envShift is 0 after a
+// hit and grows by one per renormalisation only while it is <= 15, so it stays
+// within 0..16 and shiftByExponent(v, envShift) is v >> envShift. The bounds of the
+// sums left unsaturated are given where they are formed.
 int64_t ToneChannel::processAnalog() {
     AnalogState& a = analog;
     const int32_t inc0 = inc[0];
-    const int32_t inc2 = round16(sat40(int64_t{inc0} * toneWords()[ToneTables::kRatio + settings.spectra] * 16));
-    const int32_t g3 = round16(int64_t{gain} * 46396);
+    // The second oscillator's increment only changes with inc[0] and spectra.
+    if (inc0 != a.inc2Of || settings.spectra != a.inc2Spectra) [[unlikely]] {
+        a.inc2 = round16(sat40(int64_t{inc0} * toneWords()[ToneTables::kRatio + settings.spectra] * 16));
+        a.inc2Of = inc0;
+        a.inc2Spectra = settings.spectra;
+    }
+    const int32_t inc2 = a.inc2;
     const int32_t mixA = a.oscMix;
     const int32_t mixB = a.oscMix ^ 0x7FFF;
 
@@ -299,36 +345,43 @@ int64_t ToneChannel::processAnalog() {
         case ToneModel::Sine: {
             const int32_t y = tm::interpSine(a.phase1);
             a.phase1 = static_cast<uint16_t>(a.phase1 + inc0);
-            const int64_t x = tm::shiftByExponent(applyEnvelope(a, y), a.envShift);
-            return sat40(sat40(wmul(x >> 2, gain)) * 4);
+            const int64_t x = envelopeOf(a, y) >> a.envShift;
+            // |x >> 2| < 2^32 and |gain| <= 32768: wmul does not saturate, nor does the x4.
+            return 4 * wmulGain(x >> 2, gain);
         }
         case ToneModel::Triangle: {
+            const int32_t g3 = round16(int64_t{gain} * 46396);
             a.phase1 = static_cast<uint16_t>(a.phase1 + inc0);
             const int32_t t1 = round16(triangle(a.phase1, inc0, a.slope1, a.slopeShift1));
             a.phase2 = static_cast<uint16_t>(a.phase2 + inc2);
             const int32_t t2 = round16(triangle(a.phase2, inc2, a.slope2, a.slopeShift2));
-            const int32_t m = round16(sat40(2 * sat40(2 * (int64_t{mixA} * t1 + int64_t{mixB} * t2))));
-            const int32_t x = round16(applyEnvelope(a, m) >> 2);
-            const int64_t y = tm::shiftByExponent(lowPass4(a, x), a.envShift);
-            return sat40(sat40(wmul(y, g3)) * 4);
+            // |mixA t1 + mixB t2| <= 2^31: four times it is below 2^33, no saturation acts.
+            const int32_t m = round16(4 * (int64_t{mixA} * t1 + int64_t{mixB} * t2));
+            const int32_t x = round16(envelopeOf(a, m) >> 2);
+            const int64_t y = lowPass4(a, x) >> a.envShift;
+            return 4 * wmulGain(y, g3);
         }
         case ToneModel::Saw: {
             a.phase1 = static_cast<uint16_t>(a.phase1 + inc0);
             a.phase2 = static_cast<uint16_t>(a.phase2 + inc2);
-            const int64_t mix = int64_t{mixA} * saw(a.phase1, a.slope1, a.slopeShift1) +
-                                int64_t{mixB} * saw(a.phase2, a.slope2, a.slopeShift2);
-            const int32_t m = round16(sat40(2 * mix) >> 1);
-            const int64_t d = applyEnvelope(a, m);
+            // |mix| <= 2^31, so sat40(2 mix) >> 1 is mix itself.
+            const int64_t mix = int64_t{mixA} * sawFrame(a.phase1, a.slope1, a.slopeShift1) +
+                                int64_t{mixB} * sawFrame(a.phase2, a.slope2, a.slopeShift2);
+            const int32_t m = round16(mix);
+            const int64_t d = envelopeOf(a, m);
             // Wide four-pole low-pass on 16.16 words; the coefB terms read the old words.
-            const int64_t t0 = sat40(wmul(d >> 2, a.coefA) + wmul(a.lpWide[0], a.coefB));
+            // Each wmul of a Q15 coefficient is below 2^31 + 2^16, so no sum saturates;
+            // for a 32-bit word x the product is (x g) >> 15 exactly.
+            auto wq = [](int32_t x, int32_t g) { return (int64_t{x} * g) >> 15; };
+            const int64_t t0 = wmulGain(d >> 2, a.coefA) + wq(a.lpWide[0], a.coefB);
             a.lpWide[0] = word(t0);
-            const int64_t t1 = sat40(wmul(a.lpWide[1], a.coefB) + wmul(a.lpWide[0], a.coefA));
+            const int64_t t1 = wq(a.lpWide[1], a.coefB) + wq(a.lpWide[0], a.coefA);
             a.lpWide[1] = word(t1);
-            const int64_t t2 = sat40(wmul(a.lpWide[2], a.coefB) + wmul(a.lpWide[1], a.coefA));
+            const int64_t t2 = wq(a.lpWide[2], a.coefB) + wq(a.lpWide[1], a.coefA);
             a.lpWide[2] = word(t2);
-            const int64_t t3 = sat40(wmul(a.lpWide[3], a.coefB) + wmul(a.lpWide[2], a.coefA));
+            const int64_t t3 = wq(a.lpWide[3], a.coefB) + wq(a.lpWide[2], a.coefA);
             a.lpWide[3] = word(t3);
-            return sat40(sat40(wmul(a.lpWide[3], gain)) * 4);
+            return 4 * wq(a.lpWide[3], gain);
         }
         case ToneModel::Square:
         case ToneModel::HpSquare: {
@@ -336,39 +389,43 @@ int64_t ToneChannel::processAnalog() {
             const bool hp = model == ToneModel::HpSquare;
             const uint16_t o1 = static_cast<uint16_t>(hp ? 0x8000 + 1180 : 0x8000);
             const uint16_t o2 = static_cast<uint16_t>(hp ? 0x8000 + 1599 : 0x8000);
-            const int64_t q1 = sat40(2 * int64_t{mixA} *
-                                     (saw(static_cast<uint16_t>(a.phase1 + o1), a.slope1, a.slopeShift1) -
-                                      saw(a.phase1, a.slope1, a.slopeShift1)));
+            const int32_t d1 = sawFrame(static_cast<uint16_t>(a.phase1 + o1), a.slope1, a.slopeShift1) -
+                               sawFrame(a.phase1, a.slope1, a.slopeShift1);
             a.phase2 = static_cast<uint16_t>(a.phase2 + inc2);
-            int64_t q = sat40(q1 - 2 * int64_t{mixB} * saw(a.phase2, a.slope2, a.slopeShift2));
-            q = sat40(q + 2 * int64_t{mixB} * saw(static_cast<uint16_t>(a.phase2 + o2), a.slope2, a.slopeShift2));
-            const int32_t x = round16(q >> 2);
-            const int64_t env = applyEnvelope(a, x);
+            const int32_t d2 = sawFrame(static_cast<uint16_t>(a.phase2 + o2), a.slope2, a.slopeShift2) -
+                               sawFrame(a.phase2, a.slope2, a.slopeShift2);
+            // The saw differences are within 2^16 and the weights 16-bit: the sum
+            // q = 2 (mixA d1 + mixB d2) stays below 2^34 unsaturated, and q >> 2 is
+            // (mixA d1 + mixB d2) >> 1.
+            const int32_t x = round16((int64_t{mixA} * d1 + int64_t{mixB} * d2) >> 1);
+            const int64_t env = envelopeOf(a, x);
             if (!hp) {
-                const int64_t y = tm::shiftByExponent(lowPass4(a, round16(env >> 1)), a.envShift);
-                return sat40(sat40(wmul(y, g3)) * 4);
+                const int64_t y = lowPass4(a, round16(env >> 1)) >> a.envShift;
+                return 4 * wmulGain(y, round16(int64_t{gain} * 46396));
             }
+            // The low-pass output is below 2^33, 4 y below 2^35. The high-pass states
+            // and hpB are 16-bit, hpA within 1..32767 and hpNotA = ~hpA: each product is
+            // at most 2^30, each sum below 2^33, so no 40-bit saturation acts.
             const int64_t y = lowPass4(a, round16(env >> 2));
-            const int32_t z = round16(sat40(4 * y));
-            const int64_t t = sat40(sat40(2 * (int64_t{a.hp1} * a.hpNotA + int64_t{z} * a.hpA)) -
-                                    2 * int64_t{a.hp2} * a.hpB);
+            const int32_t z = round16(4 * y);
+            const int64_t t = 2 * (int64_t{a.hp1} * a.hpNotA + int64_t{z} * a.hpA) - 2 * int64_t{a.hp2} * a.hpB;
             a.hp1 = z;
             const int32_t h = round16(t);
-            const int64_t u = sat40(sat40(2 * int64_t{a.hpNotA} * a.hp2 + 2 * int64_t{a.hpA} * h) -
-                                    2 * int64_t{a.hpB} * a.hp3);
+            const int64_t u = 2 * (int64_t{a.hpNotA} * a.hp2 + int64_t{a.hpA} * h) - 2 * int64_t{a.hpB} * a.hp3;
             a.hp2 = h;
             a.hp3 = round16(u);
-            return sat40(sat40(wmul(tm::shiftByExponent(u, a.envShift), gain)) * 2);
+            return 2 * wmulGain(u >> a.envShift, gain);
         }
         case ToneModel::Pulse: {
             a.phase1 = static_cast<uint16_t>(a.phase1 + inc0);
             const uint16_t w = pulseWidth(settings.spectra);
-            const int64_t diff = saw(static_cast<uint16_t>(a.phase1 + w), a.slope1, a.slopeShift1) -
-                                 saw(a.phase1, a.slope1, a.slopeShift1);
-            const int32_t x = round16(sat40(diff * 65536) >> 1);
-            const int64_t env = applyEnvelope(a, x);
-            const int64_t y = tm::shiftByExponent(lowPass4(a, round16(env >> 2)), a.envShift);
-            return sat40(sat40(wmul(y, g3)) * 4);
+            const int32_t diff = sawFrame(static_cast<uint16_t>(a.phase1 + w), a.slope1, a.slopeShift1) -
+                                 sawFrame(a.phase1, a.slope1, a.slopeShift1);
+            // |diff| <= 2^16: diff x 2^16 does not saturate, and its half is diff x 2^15.
+            const int32_t x = round16(int64_t{diff} * 32768);
+            const int64_t env = envelopeOf(a, x);
+            const int64_t y = lowPass4(a, round16(env >> 2)) >> a.envShift;
+            return 4 * wmulGain(y, round16(int64_t{gain} * 46396));
         }
         default: return 0;
     }

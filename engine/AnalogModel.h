@@ -45,6 +45,11 @@ struct AnalogState {
     int32_t hpA = 0;
     int32_t hpNotA = 0;
     int32_t hpB = 0;
+    // The second oscillator's increment for the frame, kept with the inc[0] and spectra
+    // it was formed from (none yet: no spectra setting is INT32_MIN).
+    int32_t inc2 = 0;
+    int32_t inc2Of = 0;
+    int32_t inc2Spectra = INT32_MIN;
 };
 
 // The band-limited triangle of model 1 at 16-bit phase p (65536 per cycle) with
