@@ -56,11 +56,66 @@ bool EchoList::anyDue(uint64_t now, int channel) const {
 
 void EchoList::dueChannels(uint64_t now, std::array<bool, 6>& due) const {
     due.fill(false);
+    // The same pass finds the earliest due time of the records not due now; with
+    // any record due, the earliest is one of those (at or before now).
+    bool anyDueNow = false;
+    uint64_t later = 0;
+    bool haveLater = false;
     for (int i = 0; i < size_; ++i) {
         const Record& r = (*this)[i];
-        if (r.channel >= 0 && r.channel < 6 && r.level >= echo::kMinLevel && echo::isDue(r.due, now))
-            due[static_cast<size_t>(r.channel)] = true;
+        if (echo::isDue(r.due, now)) {
+            anyDueNow = true;
+            if (r.channel >= 0 && r.channel < 6 && r.level >= echo::kMinLevel) due[static_cast<size_t>(r.channel)] = true;
+        } else if (!haveLater || static_cast<int64_t>(r.due - later) < 0) {
+            later = r.due;
+            haveLater = true;
+        }
     }
+    if (!anyDueNow && haveLater) {
+        earliest = later;
+        earliestValid = true;
+    }
+}
+
+int EchoList::takeDue(uint64_t now, Record* out) {
+    int first = -1;
+    int last = -1;
+    int n = 0;
+    uint64_t later = 0;
+    bool haveLater = false;
+    for (int i = 0; i < size_; ++i) {
+        const Record& r = records[slot(i)];
+        if (echo::isDue(r.due, now)) {
+            if (first < 0) first = i;
+            last = i;
+            out[n++] = r;
+        } else if (!haveLater || static_cast<int64_t>(r.due - later) < 0) {
+            later = r.due;
+            haveLater = true;
+        }
+    }
+    if (n > 0) {
+        if (last + 1 - n <= size_ - first - n) {
+            // Fewer records stay before the last due one than after the first: move
+            // those towards the tail, from the back, and drop n slots at the head.
+            int w = last;
+            for (int i = last; i >= 0; --i) {
+                const Record r = records[slot(i)];
+                if (!echo::isDue(r.due, now)) records[slot(w--)] = r;
+            }
+            head = (head + n) & (kCapacity - 1);
+        } else {
+            int w = first;
+            for (int i = first; i < size_; ++i) {
+                const Record r = records[slot(i)];
+                if (!echo::isDue(r.due, now)) records[slot(w++)] = r;
+            }
+        }
+        size_ -= n;
+    }
+    earliest = later;
+    earliestValid = haveLater;
+    return n;
 }
 
 bool EchoList::anyAudible() const {

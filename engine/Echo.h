@@ -51,9 +51,16 @@ public:
     void dueChannels(uint64_t now, std::array<bool, 6>& due) const;
     // True when any record can still sound (level >= 520).
     bool anyAudible() const;
-    // True when some record, of any level, is due at now. Nothing in the store needs
-    // serving otherwise. Cheap: the earliest due time is kept between changes.
+    // False when no record, of any level, is due at now: nothing in the store needs
+    // serving then. May be true with nothing due after the oldest record was dropped
+    // (the kept earliest due time is then early); a scan (dueChannels, takeDue)
+    // makes it exact again. Cheap: the earliest due time is kept between changes.
     bool anyRecordDue(uint64_t now) const;
+    // Moves every record due at now, in store order, to out (room for kCapacity
+    // records) and returns how many; the records that stay keep their order. One
+    // pass over the store; only the records between the due ones and the nearer end
+    // move. Leaves the earliest due time exact.
+    int takeDue(uint64_t now, Record* out);
     // Keeps the first n records (0 <= n <= size).
     void truncate(int n) { size_ = n < size_ ? (n < 0 ? 0 : n) : size_; earliestValid = false; }
 

@@ -73,11 +73,21 @@ struct Engine::State {
     int pendingIndex = 0;
     std::array<int, 6> pitchOffset{};
     uint64_t frames = 0;
-    std::array<uint16_t, 6> ticks{};
+    // Each channel's 16-bit tick counter counts frames from its own phase: the
+    // counter of channel c is tickBase + tickPhase[c] (wrapping), so one increment
+    // per frame advances all six. ticksInStep: all six phases are equal (the usual
+    // case: every channel re-phased at the same frames, or never).
+    uint16_t tickBase = 0;
+    std::array<uint16_t, 6> tickPhase{};
+    bool ticksInStep = true;
+    // Bit c set while channel c's tone may have a timed wave switch counting down
+    // (set after every call that can schedule one, cleared once its count is out),
+    // so waveTick runs only on those channels; on the others it would do nothing.
+    unsigned waveSwitching = 0;
     std::array<int64_t, 6> previousOutputs{};  // the channel outputs the mixer reads next
     EchoList echoes;
     FixedList<EchoTrigger, EchoList::kCapacity> echoStarts;
-    FixedList<EchoList::Record, EchoList::kCapacity> requeued;
+    std::array<EchoList::Record, EchoList::kCapacity> served{};
     XorShiftRandom random;
 
     // Components.
@@ -164,6 +174,7 @@ struct Engine::State {
                 if (previous < 0) break;
                 const int code = waveCodeFromIndex(value);
                 if (code != tones[i].targetWave()) tones[i].changeWave(code, 1016, true);
+                noteWaveSwitch(c);
                 break;
             }
             case Param::tone_spectra:
@@ -174,6 +185,7 @@ struct Engine::State {
                 s.spectra = p(c, Param::tone_spectra);
                 s.timbre = p(c, Param::tone_timbre);
                 tones[i].set(s, 0);
+                noteWaveSwitch(c);
                 break;
             }
             case Param::pan: outputStage.setPan(c, value); break;
@@ -183,10 +195,17 @@ struct Engine::State {
         }
     }
 
+    void noteWaveSwitch(int c) {
+        if (tones[static_cast<size_t>(c)].switchCount > 0) waveSwitching |= 1u << c;
+    }
+
+    uint16_t tickCounter(size_t i) const { return static_cast<uint16_t>(tickBase + tickPhase[i]); }
+
     void latch(int c) {
         const auto i = static_cast<size_t>(c);
         tones[i].finishWaveSwitch();
         tones[i].set(toneSettings(c), 0);
+        noteWaveSwitch(c);
         noise[i].setEnvSettings(noiseEnvSettings(c));
         noise[i].setFilterEnv(p(c, Param::noise_filter_env));
         clicks[i].set(p(c, Param::click_type), p(c, Param::click_level));
@@ -222,6 +241,7 @@ struct Engine::State {
         latch(c);
         tones[i].pitchOffset = pitchOffset[i];
         tones[i].trigger(level, random, c);
+        noteWaveSwitch(c);
         noise[i].trigger(level, false);
         clicks[i].trigger(level);
     }
@@ -232,71 +252,123 @@ struct Engine::State {
         latch(t.channel);
         tones[i].pitchOffset = pitchOffset[i];
         tones[i].trigger(t.level, random, t.channel);
+        noteWaveSwitch(t.channel);
         noise[i].trigger(t.level, true);
         clicks[i].trigger(t.level);
     }
 
-    void runGroup(int c, uint16_t counter) {
-        const auto i = static_cast<size_t>(c);
+    // The tick group a counter value runs: at most one per frame.
+    enum class TickGroup { None, F2, F4, F16, F32, F256 };
+    static TickGroup tickGroup(uint16_t counter) {
         const int low = counter & 0xFF;
-        if ((low & 1) != 0) {
-            noise[i].tick();
-            clicks[i].tickF2();
-            tones[i].tickF2();
-        } else if ((low & 3) == 2) {
-            clicks[i].tickF4();
-            tones[i].tickF4();
-        } else if ((low & 15) == 8) {
-            clicks[i].tickF16();
-            tones[i].tickF16();
-        } else if ((low & 31) == 16) {
-            noise[i].gateAndUpdate();
-            tones[i].tickF32();
-        } else if (low == 0x80) {
-            tones[i].tickF256();
-            noise[i].renormUp();
+        if ((low & 1) != 0) return TickGroup::F2;
+        if ((low & 3) == 2) return TickGroup::F4;
+        if ((low & 15) == 8) return TickGroup::F16;
+        if ((low & 31) == 16) return TickGroup::F32;
+        if (low == 0x80) return TickGroup::F256;
+        return TickGroup::None;
+    }
+
+    void runGroup(size_t i, TickGroup group) {
+        switch (group) {
+            case TickGroup::F2:
+                noise[i].tick();
+                clicks[i].tickF2();
+                tones[i].tickF2();
+                break;
+            case TickGroup::F4:
+                clicks[i].tickF4();
+                tones[i].tickF4();
+                break;
+            case TickGroup::F16:
+                clicks[i].tickF16();
+                tones[i].tickF16();
+                break;
+            case TickGroup::F32:
+                noise[i].gateAndUpdate();
+                tones[i].tickF32();
+                break;
+            case TickGroup::F256:
+                tones[i].tickF256();
+                noise[i].renormUp();
+                break;
+            case TickGroup::None: break;
         }
     }
 
     void serveEchoes(bool echoSync) {
         const uint64_t t = now();
-        echoStarts.clear();
-        requeued.clear();
         if (!echoes.anyRecordDue(t)) return;  // nothing to serve: the store stays as it is
+        // The due records leave the store in order; the others keep theirs.
+        const int n = echoes.takeDue(t, served.data());
+        if (n == 0) return;
         const uint64_t step = echoInterval(echoSync);  // the same for every record served now
-        int kept = 0;
-        for (int k = 0; k < echoes.size(); ++k) {
-            EchoList::Record r = echoes[k];
-            if (!echo::isDue(r.due, t)) {
-                echoes[kept++] = r;
-                continue;
-            }
+        echoStarts.clear();
+        for (int k = 0; k < n; ++k) {
+            EchoList::Record r = served[static_cast<size_t>(k)];
             const EchoChannelParams ep{p(r.channel, Param::echo_feedback), p(r.channel, Param::echo_amount)};
             EchoTrigger trig;
             bool again = false;
             if (echo::due(r.channel, r.level, r.count, r.pitchOffset, ep, trig, again)) echoStarts.push(trig);
             if (again) {
+                // Re-queued at the end, after the records that stayed, in serving order.
                 r.due += step;
-                requeued.push(r);
+                echoes.append(r);
             }
         }
-        // Records that stay keep their order; the served ones have left the store.
-        echoes.truncate(kept);
-        for (int k = 0; k < requeued.size; ++k) echoes.append(requeued[k]);
         for (int k = 0; k < echoStarts.size; ++k) startEcho(echoStarts[k]);
     }
 
     void frameStart(bool echoSync) {
         const uint64_t t = now();
         auto& hitsNow = pending();
-        std::array<bool, 6> due{};
-        if (echoes.anyRecordDue(t)) echoes.dueChannels(t, due);
-        for (int k = 0; k < hitsNow.size; ++k) due[static_cast<size_t>(hitsNow[k].channel)] = true;
-        for (int c = 0; c < kChannels; ++c) {
-            const auto i = static_cast<size_t>(c);
-            tones[i].waveTick();
-            if (due[i]) ticks[i] = static_cast<uint16_t>((ticks[i] & 0xFFF0) | 8);
-            runGroup(c, ticks[i]);
+        // A channel with a hit or an audible due echo record starts this frame: its
+        // tick counter is re-phased to 8 within its 16-frame cycle first.
+        const bool echoDue = echoes.anyRecordDue(t);
+        if (echoDue || hitsNow.size > 0) {
+            std::array<bool, 6> due{};
+            if (echoDue) echoes.dueChannels(t, due);
+            for (int k = 0; k < hitsNow.size; ++k) due[static_cast<size_t>(hitsNow[k].channel)] = true;
+            for (size_t i = 0; i < 6; ++i) {
+                if (!due[i]) continue;
+                const auto counter = static_cast<uint16_t>((tickCounter(i) & 0xFFF0) | 8);
+                tickPhase[i] = static_cast<uint16_t>(counter - tickBase);
+            }
+            ticksInStep = true;
+            for (size_t i = 1; i < 6; ++i) ticksInStep = ticksInStep && tickPhase[i] == tickPhase[0];
+        }
+        // Each channel's components change only their own state, so the wave ticks
+        // of all channels may run before the tick groups (per channel the order stays
+        // wave tick, then group).
+        if (waveSwitching != 0) {
+            for (int c = 0; c < kChannels; ++c) {
+                const auto i = static_cast<size_t>(c);
+                if ((waveSwitching & (1u << c)) == 0) continue;
+                tones[i].waveTick();
+                if (tones[i].switchCount <= 0) waveSwitching &= ~(1u << c);
+            }
+        }
+        if (ticksInStep) {
+            switch (tickGroup(tickCounter(0))) {
+                case TickGroup::F2:
+                    for (size_t i = 0; i < 6; ++i) runGroup(i, TickGroup::F2);
+                    break;
+                case TickGroup::F4:
+                    for (size_t i = 0; i < 6; ++i) runGroup(i, TickGroup::F4);
+                    break;
+                case TickGroup::F16:
+                    for (size_t i = 0; i < 6; ++i) runGroup(i, TickGroup::F16);
+                    break;
+                case TickGroup::F32:
+                    for (size_t i = 0; i < 6; ++i) runGroup(i, TickGroup::F32);
+                    break;
+                case TickGroup::F256:
+                    for (size_t i = 0; i < 6; ++i) runGroup(i, TickGroup::F256);
+                    break;
+                case TickGroup::None: break;
+            }
+        } else {
+            for (size_t i = 0; i < 6; ++i) runGroup(i, tickGroup(tickCounter(i)));
         }
         // Swap: hits queued from now on go to the other (empty) list.
         pendingIndex ^= 1;
@@ -356,7 +428,7 @@ struct Engine::State {
 
         ++frames;
         if ((frames & 3) == 2) outputStage.tickSmoothers();
-        for (auto& t : ticks) ++t;
+        ++tickBase;
     }
 };
 
@@ -369,6 +441,7 @@ Engine::Engine() : state(std::make_unique<State>()) {
         for (int p = 0; p < kNumParams; ++p) s.applyParam(c, static_cast<Param>(p), -1);
         s.latch(c);
     }
+    for (int c = 0; c < kChannels; ++c) s.noteWaveSwitch(c);
 }
 
 Engine::~Engine() = default;

@@ -183,3 +183,67 @@ TEST(EchoList, KeepsOrderAcrossManyDropsPurgesAndTruncation) {
     few.dueChannels(uint64_t{3} << 32, due);
     EXPECT_EQ(due, (std::array<bool, 6>{false, true, false, false, false, false}));
 }
+
+// takeDue against a plain list: after random appends (with drops of the oldest),
+// purges and serving rounds, the taken records, the records that stay and
+// anyRecordDue agree with a scan of the list. Due runs sit at the head, the tail,
+// the middle, and spread out, so both ways of closing the gaps are used.
+TEST(EchoList, TakeDueMatchesAPlainListAndKeepsAnyRecordDueExact) {
+    uint32_t seed = 12345;
+    const auto below = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    EchoList list;
+    std::vector<EchoList::Record> plain;
+    std::vector<EchoList::Record> out(EchoList::kCapacity);
+    uint64_t now = uint64_t{1} << 63;  // due times wrap past zero on the way
+    for (int round = 0; round < 3000; ++round) {
+        const int appends = static_cast<int>(below(round % 7 == 0 ? 300 : 12));
+        for (int k = 0; k < appends; ++k) {
+            const uint64_t ahead = uint64_t{below(64)} << 30;
+            const EchoList::Record r{static_cast<int>(below(6)), 400 + round, -1, k,
+                                     now + (below(5) == 0 ? 0 : ahead)};
+            list.append(r);
+            plain.push_back(r);
+            if (plain.size() > static_cast<size_t>(EchoList::kCapacity)) plain.erase(plain.begin());
+        }
+        if (below(20) == 0) {
+            const int c = static_cast<int>(below(6));
+            list.purge(c);
+            std::erase_if(plain, [c](const EchoList::Record& r) { return r.channel == c; });
+        }
+        bool anyDue = false;
+        for (const auto& r : plain) anyDue = anyDue || echo::isDue(r.due, now);
+        if (anyDue) {
+            ASSERT_TRUE(list.anyRecordDue(now)) << "round " << round;
+        }
+
+        const int n = list.takeDue(now, out.data());
+        std::vector<EchoList::Record> taken;
+        std::vector<EchoList::Record> kept;
+        for (const auto& r : plain) (echo::isDue(r.due, now) ? taken : kept).push_back(r);
+        plain = kept;
+        ASSERT_EQ(n, static_cast<int>(taken.size())) << "round " << round;
+        for (int k = 0; k < n; ++k) {
+            ASSERT_EQ(out[static_cast<size_t>(k)].level, taken[static_cast<size_t>(k)].level);
+            ASSERT_EQ(out[static_cast<size_t>(k)].pitchOffset, taken[static_cast<size_t>(k)].pitchOffset);
+            ASSERT_EQ(out[static_cast<size_t>(k)].due, taken[static_cast<size_t>(k)].due);
+        }
+        ASSERT_EQ(list.size(), static_cast<int>(plain.size()));
+        for (int k = 0; k < list.size(); ++k) {
+            const EchoList& view = list;
+            ASSERT_EQ(view[k].level, plain[static_cast<size_t>(k)].level) << "round " << round;
+            ASSERT_EQ(view[k].pitchOffset, plain[static_cast<size_t>(k)].pitchOffset);
+            ASSERT_EQ(view[k].due, plain[static_cast<size_t>(k)].due);
+        }
+        // Exact after the scan: due at a later time exactly when some record is.
+        for (int step = 0; step < 3; ++step) {
+            const uint64_t later = now + (uint64_t{below(70)} << 30);
+            bool some = false;
+            for (const auto& r : plain) some = some || echo::isDue(r.due, later);
+            ASSERT_EQ(list.anyRecordDue(later), some) << "round " << round;
+        }
+        now += uint64_t{below(8)} << 30;
+    }
+}
