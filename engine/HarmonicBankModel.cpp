@@ -187,30 +187,45 @@ void ToneChannel::hitBank(int v, ToneRandom& random, int channel) {
 
 int64_t ToneChannel::processBank() {
     BankState& b = bank;
-    const int16_t* s = Tables::get()->s;
-    const bool pair = model == ToneModel::BankPair;
+    const int16_t* s = sine;
 
-    const int64_t d0 = tm::interpSine(b.phase[0]);
-    int64_t S = sat40(4 * d0 * hi(b.env1)) + 2 * d0 * hi(b.env[0]);
-    if (pair) {
-        const int64_t d1 = tm::interpSine(b.phase[1]);
+    if (model == ToneModel::BankPair) {
+        const int64_t d0 = tm::interpSine(s, b.phase[0]);
+        int64_t S = sat40(4 * d0 * hi(b.env1)) + 2 * d0 * hi(b.env[0]);
+        const int64_t d1 = tm::interpSine(s, b.phase[1]);
         S = sat40(S + 2 * d1 * hi(b.env[1]));
         b.phase[0] = static_cast<uint16_t>(b.phase[0] + inc[0]);
         b.phase[1] = static_cast<uint16_t>(b.phase[1] + inc[1]);
-    } else {
-        int64_t sum = 0;
-        for (size_t k = 1; k < 16; ++k) sum += int64_t{2} * s[b.phase[k] >> 5] * hi(b.env[k]);
-        S = sat40(S + sum);
-        for (size_t k = 0; k < 16; ++k) b.phase[k] = static_cast<uint16_t>(b.phase[k] + inc[k]);
+        S >>= std::min(b.exponent, 16);
+        return sat40(fx::shl64(wmul(S >> 3, gain), 3));
     }
 
-    S >>= std::min(b.exponent, 16);
+    // Partial 0 reads the sine interpolated, partials 1..15 at the table point
+    // below their phase. The table positions are taken before the phases move.
+    const int64_t d0 = tm::interpSine(s, b.phase[0]);
+    std::array<uint16_t, 16> at;
+    for (size_t k = 0; k < 16; ++k) at[k] = static_cast<uint16_t>(b.phase[k] >> 5);
+    for (size_t k = 0; k < 16; ++k) b.phase[k] = static_cast<uint16_t>(b.phase[k] + inc16[k]);
+    // Odd and even partials in two sums: two short chains of additions, and a form
+    // the compiler keeps as scalar loads and multiplies (the table reads cannot be
+    // vectorised, and a vector product costs more than it saves here).
+    const auto level = [&](size_t k) { return static_cast<int16_t>(static_cast<uint32_t>(b.env[k]) >> 16); };
+    int64_t odd = 0, even = 0;
+    for (size_t k = 1; k < 16; k += 2) odd += int64_t{s[at[k]]} * level(k);
+    for (size_t k = 2; k < 16; k += 2) even += int64_t{s[at[k]]} * level(k);
+    const int64_t sum = odd + even;
 
-    if (pair) return sat40(fx::shl64(wmul(S >> 3, gain), 3));
+    // The sum is 4 d0 hi(env1) + 2 d0 hi(env[0]) + 2 sum of the partials, taken
+    // here as twice T. |d0| < 2^16 and every level and table value is a signed
+    // 16-bit value, so |2 T| < 2^33 + 2^32 + 15 x 2^31 < 2^36: none of the 40-bit
+    // saturations of the sum can act. Halving T's shift gives (2 T) >> n exactly
+    // (n >= 4), and the exponent (at most 16) and output shifts add.
+    const int64_t T = d0 * (2 * int64_t{hi(b.env1)} + hi(b.env[0])) + sum;
+    const int64_t S = T >> (std::min(b.exponent, 16) + b.outShift - 1);
 
-    // Every wave's output shift is 0..2.
-    S >>= bankWave(settings.wave).shift + 4;
-    return sat40(fx::shl64(wmul(S, gain), 4));
+    // gain is Q15 (0..32767), so the product stays below 2^31 + 2^16 in magnitude
+    // whatever S is, and times 16 below 2^36: neither saturation can act.
+    return fx::shl64(fx::wmulQ15(S, gain), 4);
 }
 
 void ToneChannel::tickBankF2F4() {
@@ -244,6 +259,8 @@ void ToneChannel::killBank() {
 }
 
 void ToneChannel::enterBank() {
+    // Every wave's output shift is 0..2.
+    if (model == ToneModel::Bank) bank.outShift = bankWave(settings.wave).shift + 4;
     bank.env1 = 0;
     const size_t cleared = model == ToneModel::BankPair ? 2 : 16;
     for (size_t k = 0; k < cleared; ++k) bank.env[k] = 0;

@@ -40,6 +40,7 @@ struct BankState {
     std::array<int32_t, 16> rateHi = filled(0x7FFFFFFF);
     std::array<int32_t, 16> rateLo = filled(0x7FFFFFFF);
     int32_t timbreCount = 0;
+    int32_t outShift = 4;  // model 12: the wave's output shift + 4, set at entry (the wave only changes there)
 };
 
 }  // namespace tavo

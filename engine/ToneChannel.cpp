@@ -349,13 +349,38 @@ void ToneChannel::computeIncrements() {
     inc[1] = C < 0 ? 0 : std::min(round16(sat40(C)), 32767);
     A = sat40(C);
 
-    for (size_t i = 1; i < 15; ++i) {
-        A = sat40(A + int64_t{2} * steps[i] * g);
-        g = round16(A);
-        C = A + int64_t{2} * chainB * g;
-        inc[i + 1] = C < 0 ? 0 : std::min(round16(sat40(C)), 32767);
-        A = sat40(C);
+    // The rest of the chain. Each step moves A by 2 steps[i] g + 2 chainB g with
+    // |steps[i]|, |g| <= 2^15 and |chainB| <= 5388 (the bank stretch words), so by
+    // less than 2^31.3, and the 14 steps by less than 2^35.1. From |A| < 2^38 no
+    // 40-bit saturation can act, and round16 of a non-negative value is at most
+    // 32767 already, so the usual case drops both.
+    if (static_cast<uint64_t>(A + (int64_t{1} << 38)) < (uint64_t{1} << 39)) {
+        if (chainB == 0) {
+            // C is A: a negative A rounds to g <= 0 and a non-negative one to
+            // g >= 0, so the increment is max(g, 0).
+            for (size_t i = 1; i < 15; ++i) {
+                A += int64_t{2} * steps[i] * g;
+                g = round16(A);
+                inc[i + 1] = static_cast<int32_t>(std::max<int64_t>(g, 0));
+            }
+        } else {
+            for (size_t i = 1; i < 15; ++i) {
+                A += int64_t{2} * steps[i] * g;
+                g = round16(A);
+                A += int64_t{2} * chainB * g;
+                inc[i + 1] = A < 0 ? 0 : round16(A);
+            }
+        }
+    } else {
+        for (size_t i = 1; i < 15; ++i) {
+            A = sat40(A + int64_t{2} * steps[i] * g);
+            g = round16(A);
+            C = A + int64_t{2} * chainB * g;
+            inc[i + 1] = C < 0 ? 0 : std::min(round16(sat40(C)), 32767);
+            A = sat40(C);
+        }
     }
+    for (size_t i = 0; i < 16; ++i) inc16[i] = static_cast<uint16_t>(inc[i]);
 }
 
 void ToneChannel::decLoWeights(int v) {

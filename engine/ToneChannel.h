@@ -30,6 +30,7 @@
 #include "engine/HarmonicBankModel.h"
 #include "engine/RingModel.h"
 #include "engine/TBridgeModel.h"
+#include "engine/Tables.h"
 #include "engine/ToneMath.h"
 #include "engine/ToneRandom.h"
 #include "engine/ToneTables.h"
@@ -195,6 +196,9 @@ public:
     int32_t gain = 0;                  // Q15 tone gain
     int32_t pitchOffset = 0;           // added to pitch before the pitch table is read
     int64_t output = 0;                // last result of process()
+    // The sine table (Tables::s), held so that the frame functions skip the
+    // tables' initialisation guard.
+    const int16_t* sine = Tables::get()->s;
     int32_t bendExp = 0;
     int32_t bendMant = 0;
     int32_t bendRate = 0;              // lower 16 bits: decay factor per F32 tick
@@ -209,6 +213,7 @@ public:
     int32_t chainB = 0;                // stretch of every chain step
     std::array<int32_t, 15> steps{};   // Q15 ratio steps of the partial chain
     std::array<int32_t, 16> inc{};     // phase increments per frame, 0..32767
+    std::array<uint16_t, 16> inc16{};  // inc[] as 16-bit words, for the models' 16-bit phase adds
     int32_t hiWeight = 0;              // Q15 dec_lo weights of the last hit
     int32_t loWeight = 0;
     int32_t loIndex = -1;              // decLo - 1 of the last non-zero decLo

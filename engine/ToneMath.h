@@ -79,6 +79,14 @@ inline int interpSine(uint16_t phase) {
     return tb.s[i] + ((((phase & 31) * 2048) * diff) >> 16);
 }
 
+// interpSine on a sine table s the caller already holds (Tables::s), so a frame
+// function that also reads the table itself passes the initialisation guard once.
+inline int interpSine(const int16_t* s, uint16_t phase) {
+    const int i = phase >> 5;
+    const int32_t diff = fx::wrap16(int64_t{s[i + 1]} - s[i]);
+    return s[i] + ((((phase & 31) * 2048) * diff) >> 16);
+}
+
 // The exponential decay factor of a decay time u (0..32767): the reciprocal table
 // interpolated at u, W[1992 + (u >> 5)] + (((u & 31) x 2048 x dW) >> 16) with dW the
 // difference of the neighbouring words as a signed 16-bit value. Only its lower
