@@ -29,6 +29,49 @@ int32_t timbreHit(int32_t env, int v) {
     return tm::withHi(env, hitLevel(hi(env), v));
 }
 
+// The FM stack's modulation depth of the carriers: twice round16(T^2 x 65536 +
+// 2 E^2 x the timbre envelope level), T and E the timbre and timb_env amounts. Both
+// terms are below 2^31 in magnitude (Q15 squares, a 16-bit level), so the 40-bit
+// saturation of their sum cannot act and is left out.
+int32_t stackDepth(const FmStackState& f) {
+    return 2 * round16(f.depthBase + int64_t{f.depthEnv} * hi(f.timbEnvLevel));
+}
+
+// The FM stack's phase steps for the increment I = inc[0]: the carriers run at I,
+// I x d and that x c, each modulator at its carrier's increment x a.
+void stackSteps(FmStackState& f, int32_t I) {
+    int64_t carrierInc[3];
+    carrierInc[0] = I;
+    carrierInc[1] = round16(sat40(f.ratios.d * I));
+    carrierInc[2] = round16(sat40(f.ratios.c * carrierInc[1]));
+    for (size_t j = 0; j < 3; ++j) {
+        f.modStep[j] = static_cast<uint16_t>(round16(sat40(64 * f.ratios.a * carrierInc[j])));
+        f.carrierWord[j] = carrierInc[j] * 65536;
+    }
+    f.stepsFor = I;
+}
+
+// Every word of the FM stack that follows the settings, the timbre envelope or inc[0].
+void stackWords(FmStackState& f, const ToneSettings& s, int32_t I) {
+    f.ratios = fmStackRatios(s.wave, s.spectra);
+    const int32_t T = amount50(s.timbre);
+    const int32_t E = amount50(s.timbEnv);
+    f.depthBase = int64_t{mul(T, T)} * 65536;
+    f.depthEnv = 2 * mul(E, E);
+    f.timbreFactor = timbreDecayFactor(s.timbDec, true);
+    f.depth = stackDepth(f);
+    stackSteps(f, I);
+}
+
+// tm::interpSine with the table in hand. (q & 31) x 2048 x diff >> 16 equals
+// (q & 31) x diff >> 5 (the floor of a multiple of 2^11 over 2^16), and neighbouring
+// entries of the sine differ by at most 101, so the 16-bit wrap of their difference
+// cannot act. Same values.
+inline int32_t sineAt(const int16_t* s, uint16_t q) {
+    const int i = q >> 5;
+    return s[i] + (((q & 31) * (s[i + 1] - s[i])) >> 5);
+}
+
 }  // namespace
 
 FmStackRatios fmStackRatios(int code, int spectra) {
@@ -40,6 +83,8 @@ FmStackRatios fmStackRatios(int code, int spectra) {
 }
 
 void ToneChannel::recomputeFm(int mask) {
+    // Every change of wave, spectra, timbre, timb_env or timb_dec comes with a recompute.
+    if (model == ToneModel::FmStack) stackWords(fmStack, settings, inc[0]);
     if ((mask & kDecay) == 0) return;
     const int32_t* V = ToneTables::get()->V;
     const int32_t* W = Tables::get()->W;
@@ -87,6 +132,7 @@ void ToneChannel::hitFm(int v, ToneRandom& random, int channel) {
     f.base[2] = 0x4000;
 
     f.timbEnvLevel = timbreHit(f.timbEnvLevel, v);
+    f.depth = stackDepth(f);
     decLoWeights(v);
     for (size_t i = 0; i < 3; ++i) {
         const int32_t cap = round16(sat40(int64_t{131072} * w + int64_t{65536} * f.base[i]) >> 2);
@@ -100,9 +146,9 @@ void ToneChannel::hitFm(int v, ToneRandom& random, int channel) {
 }
 
 void ToneChannel::tickFmF2() {
-    const int32_t e = timbreDecayFactor(settings.timbDec, true);
     const bool linear = settings.decayType == 1;
     if (model == ToneModel::FmChain) {
+        const int32_t e = timbreDecayFactor(settings.timbDec, true);
         FmChainState& f = fmChain;
         f.env1 = tm::decayLin(f.env1, f.rate1);
         f.timbEnvLevel = tm::decayExp(f.timbEnvLevel, e);
@@ -111,7 +157,8 @@ void ToneChannel::tickFmF2() {
     }
     FmStackState& f = fmStack;
     for (size_t i = 0; i < 3; ++i) f.env1[i] = tm::decayLin(f.env1[i], f.rate1[i]);
-    f.timbEnvLevel = tm::decayExp(f.timbEnvLevel, e);
+    f.timbEnvLevel = tm::decayExp(f.timbEnvLevel, f.timbreFactor);
+    f.depth = stackDepth(f);
     for (size_t i = 0; i < 3; ++i)
         f.env2[i] = tm::decayTick(f.env2[i], f.rate2[i], f.rate3, linear);
 }
@@ -164,44 +211,37 @@ int64_t ToneChannel::processFmChain() {
 
 int64_t ToneChannel::processFmStack() {
     FmStackState& f = fmStack;
-    const Tables& tb = *Tables::get();
-    const int64_t I = inc[0];
+    if (inc[0] != f.stepsFor) [[unlikely]] stackSteps(f, inc[0]);
+    const int16_t* s = Tables::get()->s;
+    const int64_t D = f.depth;
 
-    const FmStackRatios r = fmStackRatios(settings.wave, settings.spectra);
-    const int64_t a = r.a;
-    const int64_t d = r.d;
-    const int64_t c = r.c;
-
-    const int32_t T = amount50(settings.timbre);
-    const int32_t E = amount50(settings.timbEnv);
-    const int64_t D =
-        2 * int64_t{round16(sat40(int64_t{mul(T, T)} * 65536 + int64_t{2} * mul(E, E) * hi(f.timbEnvLevel)))};
-
-    int64_t carrierInc[3];
-    carrierInc[0] = I;
-    carrierInc[1] = round16(sat40(d * I));
-    carrierInc[2] = round16(sat40(c * carrierInc[1]));
-
-    int64_t y[3];
+    // Each pair: the modulator's sine u moves its carrier's phase by round16(D u +
+    // carrier increment x 65536), the carrier sounds its sine y times 2 hi(env1) +
+    // hi(env2). Ranges: |D| <= 65536, |u| <= 32767 and the carrier increments are
+    // 0..32767 (inc[0] >= 0, the ratios d and c positive), so the sum lies within
+    // -2^31..2^33: the 40-bit saturation and the lower 16-bit one cannot act, only
+    // the upper. The levels are 16-bit and |y| <= 32767, so X, the sum of the three
+    // pairs at half scale, stays below 9 x 2^30 in magnitude and none of the 40-bit
+    // saturations of the running sum can act either.
+    int64_t X = 0;
     for (size_t j = 0; j < 3; ++j) {
-        const int64_t u = tb.s[f.modPhase[j] >> 5];
-        f.modPhase[j] = static_cast<uint16_t>(f.modPhase[j] + round16(sat40(64 * a * carrierInc[j])));
+        const int64_t u = s[f.modPhase[j] >> 5];
+        f.modPhase[j] = static_cast<uint16_t>(f.modPhase[j] + f.modStep[j]);
         const uint16_t q = f.carPhase[j];
-        f.carPhase[j] = static_cast<uint16_t>(f.carPhase[j] + round16(sat40(D * u + carrierInc[j] * 65536)));
-        y[j] = 2 * int64_t{tm::interpSine(q)};
+        const int64_t step = std::min<int64_t>(fx::reduce16(D * u + f.carrierWord[j]), 32767);
+        f.carPhase[j] = static_cast<uint16_t>(q + step);
+        X += (2 * int64_t{hi(f.env1[j])} + hi(f.env2[j])) * sineAt(s, q);
     }
 
-    int64_t S = sat40(sat40(2 * int64_t{hi(f.env1[0])} * y[0]) + int64_t{hi(f.env2[0])} * y[0]);
-    for (size_t j = 1; j < 3; ++j) {
-        const int64_t P = int64_t{hi(f.env1[j])} * y[j];
-        S = sat40(P + sat40(S + P));
-        S = sat40(S + int64_t{hi(f.env2[j])} * y[j]);
-    }
-
-    S = tm::shiftByExponent(S, f.envShift);
-    const int64_t g = round16(int64_t{gain} * 21844);  // a third of the gain
-    const int64_t out = ((g * ((S >> 4) & 0xFFFF)) >> 15) + 2 * g * sat16(S >> 20);
-    return sat40(sat40(out) * 16);
+    // The sum 2 X read at exponent envShift (0..16, so only right shifts) times a third
+    // of the gain as a 16.16 word times a Q15 factor: the word (2 X >> envShift) >> 4
+    // is below 2^31 in magnitude, so its upper half (at most 18432 in magnitude) needs
+    // no saturation and the two-part product is the plain product reduced by 15 bits.
+    // |gain| <= 32768 keeps the third (reduced with round half to even, at most 10923)
+    // and the result below 2^34 in magnitude: no saturation acts.
+    const int64_t x = X >> (std::min(f.envShift, 16) + 3);
+    const int64_t g = fx::reduce16(int64_t{gain} * 21844);  // a third of the gain
+    return ((x * g) >> 15) * 16;
 }
 
 void ToneChannel::renormFm() {
@@ -254,6 +294,7 @@ void ToneChannel::enterFm() {
     f.timbEnvLevel = 0;
     f.modPhase = {};
     f.carPhase = {};
+    stackWords(f, settings, inc[0]);
 }
 
 }  // namespace tavo

@@ -14,6 +14,17 @@
 
 namespace tavo {
 
+// Frequency ratios of the FM stack for a wave code and spectra 0..99: the
+// modulators' ratio a (Q10, 1024 = unison) and the ratios d and c (Q16) of the
+// second carrier to the first and of the third to the second. Kept in the stack's
+// record by recomputeFm.
+struct FmStackRatios {
+    int64_t a;
+    int64_t d;
+    int64_t c;
+};
+FmStackRatios fmStackRatios(int code, int spectra);
+
 struct FmChainState {
     int32_t env1 = 0;
     int32_t env2 = 0;
@@ -42,17 +53,25 @@ struct FmStackState {
     std::array<int32_t, 3> base{};
     int32_t timbEnvLevel = 0;
     int32_t rate3 = 0;
-    int32_t envShift = 0;
+    int32_t envShift = 0;  // 0..16: set to 0 by a hit, raised by one at most to 16 by renormFm
+
+    // Words the frame and the F2 tick read, computed where their inputs change.
+    // ratios, depthBase (T^2 x 65536), depthEnv (2 E^2) and timbreFactor (the timbre
+    // envelope's decay factor) follow the settings: recomputeFm and the entry reset
+    // set them. depth, the carriers' modulation depth, follows the timbre envelope
+    // too: the hit and the F2 tick refresh it. modStep and carrierWord are the
+    // modulators' phase steps and the carriers' increments x 65536 for the increment
+    // inc[0] held in stepsFor (-1: not yet computed); the frame redoes them when
+    // inc[0] moves.
+    FmStackRatios ratios{1024, 0, 0};
+    int64_t depthBase = 0;
+    int32_t depthEnv = 0;
+    int32_t timbreFactor = 0;
+    int32_t depth = 0;
+    int32_t stepsFor = -1;
+    std::array<uint16_t, 3> modStep{};
+    std::array<int64_t, 3> carrierWord{};
 };
 
-// Frequency ratios of the FM stack for a wave code and spectra 0..99: the
-// modulators' ratio a (Q10, 1024 = unison) and the ratios d and c (Q16) of the
-// second carrier to the first and of the third to the second. Read every frame.
-struct FmStackRatios {
-    int64_t a;
-    int64_t d;
-    int64_t c;
-};
-FmStackRatios fmStackRatios(int code, int spectra);
 
 }  // namespace tavo
