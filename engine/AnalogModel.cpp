@@ -9,6 +9,7 @@
 #include "engine/ToneChannel.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/Tables.h"
 #include "engine/ToneModelSupport.h"
@@ -51,10 +52,21 @@ int64_t applyEnvelope(const AnalogState& a, int64_t x) {
 // The four-pole low-pass; returns the last stage's 40-bit value. The stages, x and
 // both coefficients are 16-bit values (round16 results, the hit's wrap16 >> shift,
 // the renormalisation's small doubling), so each sum is below 2^33 in magnitude and
-// the 40-bit saturation of the sums cannot act: it is left out.
-int64_t lowPass4(AnalogState& a, int32_t x) {
+// the 40-bit saturation of the sums cannot act: it is left out. When coefA is within
+// 0..32767 (as the timbre tick forms it), coefB = coefA ^ 0x7FFF is 32767 - coefA and
+// each stage sum is at most 2 x 32767 x 32768 in magnitude, so its round16 is within
+// -32767..32767 and the 16-bit saturation cannot act either.
+inline int64_t lowPass4(AnalogState& a, int32_t x) {
     const int64_t ca = 2 * int64_t{a.coefA};
     const int64_t cb = 2 * int64_t{a.coefB};
+    if (static_cast<uint32_t>(a.coefA) <= 32767u) [[likely]] {
+        a.lp[0] = static_cast<int32_t>(fx::reduce16(a.lp[0] * cb + x * ca));
+        a.lp[1] = static_cast<int32_t>(fx::reduce16(a.lp[1] * cb + a.lp[0] * ca));
+        a.lp[2] = static_cast<int32_t>(fx::reduce16(a.lp[2] * cb + a.lp[1] * ca));
+        const int64_t y = a.lp[3] * cb + a.lp[2] * ca;
+        a.lp[3] = static_cast<int32_t>(fx::reduce16(y));
+        return y;
+    }
     a.lp[0] = round16(a.lp[0] * cb + x * ca);
     a.lp[1] = round16(a.lp[1] * cb + a.lp[0] * ca);
     a.lp[2] = round16(a.lp[2] * cb + a.lp[1] * ca);
@@ -63,21 +75,22 @@ int64_t lowPass4(AnalogState& a, int32_t x) {
     return y;
 }
 
-// The saw of the frame path, the same value as saw(p, k, z). The slope shift z is
-// nsb of a 16-bit increment (0..15) and |ps k| <= 2^30, so the corner product
-// v = 2 ps k 2^z stays below 2^46 and the 40-bit saturation in slopeShifted cannot
-// change round16(v). The residual round16(2 tc tc) with tc = round16(v) ^ 0x7FFF is 0
-// exactly when |tc| <= 128, that is when round16(v) >= 32639 or <= -32641, which
-// holds whenever v >= 32639 x 2^16 or v <= -32641 x 2^16. Away from the corner
-// (all but about four frames of a period) the saw is p - 32768 alone.
-inline int32_t sawFrame(uint16_t p, int32_t k, int z) {
+// The saw of the frame path, the same value as saw(p, k, z), for an oscillator whose
+// corner reach r and span 2 r + 1 slopeOf formed with k and z: the corner residual
+// can only be nonzero for |int16(p)| <= r (see cornerReach); elsewhere the saw is
+// p - 32768 alone, which holds for all but about four frames of a period.
+// Near the corner the residual is formed inline: v = 2 ps k 2^z (z in 0..15, so the
+// 40-bit saturation of slopeShifted cannot change round16(v), see cornerReach), and
+// t ^ 0x7FFF of a 16-bit t is 16-bit, so wrap16 keeps it.
+inline int32_t sawFrame(uint16_t p, int32_t k, int z, int32_t reach, int32_t span) {
     const int32_t ps = static_cast<int16_t>(p);
-    const int64_t v = fx::shl64(int64_t{ps * k}, z + 1);
-    constexpr int64_t kLow = -int64_t{32641} * 65536;
-    constexpr int64_t kHigh = int64_t{32639} * 65536;
-    if (static_cast<uint64_t>(v - kLow - 1) < static_cast<uint64_t>(kHigh - kLow - 1)) [[unlikely]]
-        return saw(p, k, z);
-    return static_cast<int32_t>(p) - 32768;
+    const int32_t base = static_cast<int32_t>(p) - 32768;
+    if (static_cast<uint32_t>(ps + reach) < static_cast<uint32_t>(span)) [[unlikely]] {
+        const int32_t tc = round16(fx::shl64(int64_t{ps * k}, z + 1)) ^ 0x7FFF;
+        const int32_t r = round16(int64_t{2} * tc * tc);
+        return wrap16(ps >= 0 ? base + r : base - r);
+    }
+    return base;
 }
 
 // The envelope application A(x) as one product: |x| <= 2^15 and the levels are 16-bit,
@@ -94,13 +107,79 @@ inline int64_t wmulGain(int64_t x, int32_t g) {
     return fx::wmulQ15(x, g);
 }
 
-// Corner-correction slope for an increment: g / (inc << nsb(inc)), 16-bit quotient.
-void slopeOf(int32_t inc, int32_t g, int32_t& slope, int32_t& shift) {
-    shift = tm::nsb(inc);
+// The corner reach of a saw of slope k and shift z: the residual R(p, k, z) is 0
+// whenever |int16(p)| > reach. The shift is nsb of a 16-bit increment (0..15) and
+// |ps k| <= 2^30, so the corner product v = 2 ps k 2^z stays below 2^46 and the 40-bit
+// saturation in slopeShifted cannot change round16(v). The residual round16(2 tc tc)
+// with tc = round16(v) ^ 0x7FFF is 0 exactly when |tc| <= 128, that is when
+// round16(v) >= 32639 or <= -32641, which holds whenever |v| >= 32641 x 2^16, that is
+// |ps| |k| 2^z >= 32641 x 2^15: for |ps| >= B = ceil(32641 x 2^15 / (|k| 2^z)). The
+// reach is B - 1, at most 32768 (every phase, as for k = 0).
+int32_t cornerReach(int32_t k, int z) {
+    const int64_t d = (k < 0 ? -int64_t{k} : int64_t{k}) << z;
+    constexpr int64_t kN = int64_t{32641} << 15;
+    if (d == 0) return 32768;
+    return static_cast<int32_t>(std::min<int64_t>((kN + d - 1) / d - 1, 32768));
+}
+
+// Corner-correction slope for an increment: g / (inc << nsb(inc)), 16-bit quotient;
+// with it the corner reach and span of the frame path's saw.
+// tm::nsb(x) by a leading-zero count: the bits below bit 15 of the 16-bit x that equal
+// bit 15 before the first that differs are the leading zeros of x (or of ~x when
+// bit 15 is set) after bit 15, 15 for 0 and 0xFFFF.
+int nsb16(int32_t x) {
+    const uint32_t v = static_cast<uint32_t>(x) & 0xFFFFu;
+    const uint32_t w = (v & 0x8000u) != 0 ? v ^ 0xFFFFu : v;
+    return std::countl_zero(static_cast<uint16_t>(w)) - 1;
+}
+
+void slopeOf(int32_t inc, int32_t g, int32_t& slope, int32_t& shift, int32_t& reach, int32_t& span) {
+    shift = nsb16(inc);
     int32_t c = wrap16(fx::wrapShl(inc, shift));
     if ((c & 0xFFFF) == 0) c += 1;
     slope = wrap16(g / c);
+    reach = cornerReach(slope, shift);
+    span = 2 * reach + 1;
 }
+// One frame of the square (hp false) and the HP square (hp true): two saw differences
+// per oscillator, the envelope, the four-pole low-pass and for the HP square the
+// two-pole high-pass. Ranges as for processAnalog.
+template <bool hp>
+int64_t squareFrame(AnalogState& a, int32_t inc0, int32_t inc2, int32_t gain) {
+    const int32_t mixA = a.oscMix;
+    const int32_t mixB = a.oscMix ^ 0x7FFF;
+    a.phase1 = static_cast<uint16_t>(a.phase1 + inc0);
+    const uint16_t o1 = static_cast<uint16_t>(hp ? 0x8000 + 1180 : 0x8000);
+    const uint16_t o2 = static_cast<uint16_t>(hp ? 0x8000 + 1599 : 0x8000);
+    const int32_t d1 = sawFrame(static_cast<uint16_t>(a.phase1 + o1), a.slope1, a.slopeShift1, a.reach1, a.span1) -
+                       sawFrame(a.phase1, a.slope1, a.slopeShift1, a.reach1, a.span1);
+    a.phase2 = static_cast<uint16_t>(a.phase2 + inc2);
+    const int32_t d2 = sawFrame(static_cast<uint16_t>(a.phase2 + o2), a.slope2, a.slopeShift2, a.reach2, a.span2) -
+                       sawFrame(a.phase2, a.slope2, a.slopeShift2, a.reach2, a.span2);
+    // The saw differences are within 2^16 and the weights 16-bit: the sum
+    // q = 2 (mixA d1 + mixB d2) stays below 2^34 unsaturated, and q >> 2 is
+    // (mixA d1 + mixB d2) >> 1.
+    const int32_t x = round16((int64_t{mixA} * d1 + int64_t{mixB} * d2) >> 1);
+    const int64_t env = envelopeOf(a, x);
+    if constexpr (!hp) {
+        const int64_t y = lowPass4(a, round16(env >> 1)) >> a.envShift;
+        return 4 * wmulGain(y, round16(int64_t{gain} * 46396));
+    } else {
+        // The low-pass output is below 2^33, 4 y below 2^35. The high-pass states
+        // and hpB are 16-bit, hpA within 1..32767 and hpNotA = ~hpA: each product is
+        // at most 2^30, each sum below 2^33, so no 40-bit saturation acts.
+        const int64_t y = lowPass4(a, round16(env >> 2));
+        const int32_t z = round16(4 * y);
+        const int64_t t = 2 * (int64_t{a.hp1} * a.hpNotA + int64_t{z} * a.hpA) - 2 * int64_t{a.hp2} * a.hpB;
+        a.hp1 = z;
+        const int32_t h = round16(t);
+        const int64_t u = 2 * (int64_t{a.hpNotA} * a.hp2 + int64_t{a.hpA} * h) - 2 * int64_t{a.hpB} * a.hp3;
+        a.hp2 = h;
+        a.hp3 = round16(u);
+        return 2 * wmulGain(u >> a.envShift, gain);
+    }
+}
+
 }  // namespace
 
 int64_t triangle(uint16_t p, int32_t inc, int32_t k, int z) {
@@ -245,15 +324,27 @@ void ToneChannel::tickAnalogF2() {
     a.env1 = tm::decayLin(a.env1, a.rate1);
 
     if (model != ToneModel::Sine) {
-        const int32_t* V = toneWords();
-        const int32_t T = amount50(settings.timbre);
-        const int32_t base =
-            std::min(mul(T, T) + V[ToneTables::kOnePole + std::clamp(settings.pitch, 0, 255)], 32767);
-        const int32_t E = amount50(settings.timbEnv);
-        const int32_t depth = mul(E, E);
+        // The filter base, the envelope depth and the decay factor only change with
+        // the settings they are formed from.
+        TimbreWords& w = a.timbreWords;
+        if (settings.timbre != w.timbre || settings.timbEnv != w.timbEnv || settings.pitch != w.pitch ||
+            settings.timbDec != w.timbDec) [[unlikely]] {
+            const int32_t T = amount50(settings.timbre);
+            w.base = std::min(mul(T, T) + toneWords()[ToneTables::kOnePole + std::clamp(settings.pitch, 0, 255)],
+                              32767);
+            const int32_t E = amount50(settings.timbEnv);
+            w.depth = mul(E, E);
+            w.decay = timbreDecayFactor(settings.timbDec, true);
+            w.timbre = settings.timbre;
+            w.timbEnv = settings.timbEnv;
+            w.pitch = settings.pitch;
+            w.timbDec = settings.timbDec;
+        }
+        const int32_t base = w.base;
+        const int32_t depth = w.depth;
 
         if (a.timbDecaying) {
-            a.timbEnvLevel = tm::decayExp(a.timbEnvLevel, timbreDecayFactor(settings.timbDec, true));
+            a.timbEnvLevel = tm::decayExp(a.timbEnvLevel, w.decay);
         } else {
             const uint32_t target =
                 static_cast<uint32_t>(model == ToneModel::Saw ? a.env2Start : a.timbTarget) & 0xFFFFu;
@@ -266,7 +357,8 @@ void ToneChannel::tickAnalogF2() {
             }
         }
 
-        a.coefA = round16(sat40(int64_t{base} * 65536 + int64_t{2} * depth * hi(a.timbEnvLevel)));
+        // base, depth and the level are 16-bit: the sum is below 2^32, no 40-bit saturation.
+        a.coefA = round16(int64_t{base} * 65536 + int64_t{2} * depth * hi(a.timbEnvLevel));
         a.coefB = wrap16(a.coefA ^ 0x7FFF);
     }
 
@@ -276,6 +368,9 @@ void ToneChannel::tickAnalogF2() {
 void ToneChannel::tickAnalogF4() {
     if (model != ToneModel::HpSquare) return;
     AnalogState& a = analog;
+    // The high-pass coefficients only change with inc[0].
+    if (inc[0] == a.hpInc) return;
+    a.hpInc = inc[0];
     const int32_t x = std::min(2 * inc[0], 32767);
     const int32_t y = round16(int64_t{x} * 89784);
     const int32_t y2 = mul(y, y);
@@ -289,12 +384,21 @@ void ToneChannel::tickAnalogF16() {
     if (model == ToneModel::Sine) return;
     AnalogState& a = analog;
     const int32_t g = model == ToneModel::Triangle ? 0x10000000 : 0x20000000;
-    slopeOf(inc[0], g, a.slope1, a.slopeShift1);
+    // Each slope only changes with its increment and g.
+    if (inc[0] != a.slopeInc1 || g != a.slopeG1) {
+        slopeOf(inc[0], g, a.slope1, a.slopeShift1, a.reach1, a.span1);
+        a.slopeInc1 = inc[0];
+        a.slopeG1 = g;
+    }
     if (model == ToneModel::Pulse) return;
 
     const int32_t inc2 =
         round16(sat40(int64_t{toneWords()[ToneTables::kRatio + settings.spectra]} * inc[0] * 16));
-    slopeOf(inc2, g, a.slope2, a.slopeShift2);
+    if (inc2 != a.slopeInc2 || g != a.slopeG2) {
+        slopeOf(inc2, g, a.slope2, a.slopeShift2, a.reach2, a.span2);
+        a.slopeInc2 = inc2;
+        a.slopeG2 = g;
+    }
     a.oscMix = round16(sat40(int64_t{a.oscMix} * 65022 + 0x800000 + (settings.spectra == 50 ? 0x7FFE00 : 0)));
 }
 
@@ -365,8 +469,8 @@ int64_t ToneChannel::processAnalog() {
             a.phase1 = static_cast<uint16_t>(a.phase1 + inc0);
             a.phase2 = static_cast<uint16_t>(a.phase2 + inc2);
             // |mix| <= 2^31, so sat40(2 mix) >> 1 is mix itself.
-            const int64_t mix = int64_t{mixA} * sawFrame(a.phase1, a.slope1, a.slopeShift1) +
-                                int64_t{mixB} * sawFrame(a.phase2, a.slope2, a.slopeShift2);
+            const int64_t mix = int64_t{mixA} * sawFrame(a.phase1, a.slope1, a.slopeShift1, a.reach1, a.span1) +
+                                int64_t{mixB} * sawFrame(a.phase2, a.slope2, a.slopeShift2, a.reach2, a.span2);
             const int32_t m = round16(mix);
             const int64_t d = envelopeOf(a, m);
             // Wide four-pole low-pass on 16.16 words; the coefB terms read the old words.
@@ -383,44 +487,13 @@ int64_t ToneChannel::processAnalog() {
             a.lpWide[3] = word(t3);
             return 4 * wq(a.lpWide[3], gain);
         }
-        case ToneModel::Square:
-        case ToneModel::HpSquare: {
-            a.phase1 = static_cast<uint16_t>(a.phase1 + inc0);
-            const bool hp = model == ToneModel::HpSquare;
-            const uint16_t o1 = static_cast<uint16_t>(hp ? 0x8000 + 1180 : 0x8000);
-            const uint16_t o2 = static_cast<uint16_t>(hp ? 0x8000 + 1599 : 0x8000);
-            const int32_t d1 = sawFrame(static_cast<uint16_t>(a.phase1 + o1), a.slope1, a.slopeShift1) -
-                               sawFrame(a.phase1, a.slope1, a.slopeShift1);
-            a.phase2 = static_cast<uint16_t>(a.phase2 + inc2);
-            const int32_t d2 = sawFrame(static_cast<uint16_t>(a.phase2 + o2), a.slope2, a.slopeShift2) -
-                               sawFrame(a.phase2, a.slope2, a.slopeShift2);
-            // The saw differences are within 2^16 and the weights 16-bit: the sum
-            // q = 2 (mixA d1 + mixB d2) stays below 2^34 unsaturated, and q >> 2 is
-            // (mixA d1 + mixB d2) >> 1.
-            const int32_t x = round16((int64_t{mixA} * d1 + int64_t{mixB} * d2) >> 1);
-            const int64_t env = envelopeOf(a, x);
-            if (!hp) {
-                const int64_t y = lowPass4(a, round16(env >> 1)) >> a.envShift;
-                return 4 * wmulGain(y, round16(int64_t{gain} * 46396));
-            }
-            // The low-pass output is below 2^33, 4 y below 2^35. The high-pass states
-            // and hpB are 16-bit, hpA within 1..32767 and hpNotA = ~hpA: each product is
-            // at most 2^30, each sum below 2^33, so no 40-bit saturation acts.
-            const int64_t y = lowPass4(a, round16(env >> 2));
-            const int32_t z = round16(4 * y);
-            const int64_t t = 2 * (int64_t{a.hp1} * a.hpNotA + int64_t{z} * a.hpA) - 2 * int64_t{a.hp2} * a.hpB;
-            a.hp1 = z;
-            const int32_t h = round16(t);
-            const int64_t u = 2 * (int64_t{a.hpNotA} * a.hp2 + int64_t{a.hpA} * h) - 2 * int64_t{a.hpB} * a.hp3;
-            a.hp2 = h;
-            a.hp3 = round16(u);
-            return 2 * wmulGain(u >> a.envShift, gain);
-        }
+        case ToneModel::Square: return squareFrame<false>(a, inc0, inc2, gain);
+        case ToneModel::HpSquare: return squareFrame<true>(a, inc0, inc2, gain);
         case ToneModel::Pulse: {
             a.phase1 = static_cast<uint16_t>(a.phase1 + inc0);
             const uint16_t w = pulseWidth(settings.spectra);
-            const int32_t diff = sawFrame(static_cast<uint16_t>(a.phase1 + w), a.slope1, a.slopeShift1) -
-                                 sawFrame(a.phase1, a.slope1, a.slopeShift1);
+            const int32_t diff = sawFrame(static_cast<uint16_t>(a.phase1 + w), a.slope1, a.slopeShift1, a.reach1, a.span1) -
+                                 sawFrame(a.phase1, a.slope1, a.slopeShift1, a.reach1, a.span1);
             // |diff| <= 2^16: diff x 2^16 does not saturate, and its half is diff x 2^15.
             const int32_t x = round16(int64_t{diff} * 32768);
             const int64_t env = envelopeOf(a, x);

@@ -16,6 +16,18 @@
 
 namespace tavo {
 
+// The timbre tick's words that depend on settings only, with the settings they were
+// formed from (none yet: no setting is INT32_MIN).
+struct TimbreWords {
+    int32_t timbre = INT32_MIN;
+    int32_t timbEnv = 0;
+    int32_t pitch = 0;
+    int32_t timbDec = 0;
+    int32_t base = 0;   // Q15 filter coefficient before the envelope
+    int32_t depth = 0;  // Q15 depth of the timbre envelope
+    int32_t decay = 0;  // exponential factor of the timbre envelope per 2-frame tick
+};
+
 struct AnalogState {
     int32_t env1 = 0;
     int32_t env2 = 0;
@@ -38,6 +50,18 @@ struct AnalogState {
     int32_t slope2 = 0;
     int32_t slopeShift1 = 0;
     int32_t slopeShift2 = 0;
+    // The corner reach of each oscillator's saw (its residual is 0 for |int16(phase)|
+    // above it) and the span 2 reach + 1, formed with the slopes; 32768 covers every
+    // phase, as the slope 0 of a fresh record needs.
+    int32_t reach1 = 32768;
+    int32_t span1 = 65537;
+    int32_t reach2 = 32768;
+    int32_t span2 = 65537;
+    // The increments and numerators the slopes were formed from (none yet: g is never 0).
+    int32_t slopeInc1 = 0;
+    int32_t slopeG1 = 0;
+    int32_t slopeInc2 = 0;
+    int32_t slopeG2 = 0;
     int32_t oscMix = 0;
     int32_t hp1 = 0;
     int32_t hp2 = 0;
@@ -45,11 +69,13 @@ struct AnalogState {
     int32_t hpA = 0;
     int32_t hpNotA = 0;
     int32_t hpB = 0;
+    int32_t hpInc = INT32_MIN;  // the inc[0] the high-pass coefficients were formed from (none yet)
     // The second oscillator's increment for the frame, kept with the inc[0] and spectra
     // it was formed from (none yet: no spectra setting is INT32_MIN).
     int32_t inc2 = 0;
     int32_t inc2Of = 0;
     int32_t inc2Spectra = INT32_MIN;
+    TimbreWords timbreWords;
 };
 
 // The band-limited triangle of model 1 at 16-bit phase p (65536 per cycle) with
