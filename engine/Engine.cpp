@@ -399,9 +399,8 @@ struct Engine::State {
         for (size_t i = 0; i < 6; ++i) {
             clickOut[i] = clicks[i].output;
             clicks[i].process(noiseWords[i]);
-            noise[i].processFirst(noiseWords[i]);
+            noise[i].process(noiseWords[i]);
         }
-        for (size_t i = 0; i < 6; ++i) noise[i].processSecond();
         std::array<int64_t, 6> tone;
         for (size_t i = 0; i < 6; ++i) tone[i] = tones[i].process();
         std::array<int64_t, 6> sum;
