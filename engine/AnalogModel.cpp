@@ -170,19 +170,23 @@ int64_t squareFrame(AnalogState& a, int32_t inc0, int32_t inc2, int32_t gain) {
     a.phase2 = static_cast<uint16_t>(a.phase2 + inc2);
     const int32_t d2 = sawFrame(static_cast<uint16_t>(a.phase2 + o2), a.slope2, a.slopeShift2, a.reach2, a.span2) -
                        sawFrame(a.phase2, a.slope2, a.slopeShift2, a.reach2, a.span2);
-    // The saw differences are within 2^16 and the weights 16-bit: the sum
+    // The saw differences are within +-65535 and the weights 16-bit: the sum
     // q = 2 (mixA d1 + mixB d2) stays below 2^34 unsaturated, and q >> 2 is
-    // (mixA d1 + mixB d2) >> 1.
-    const int32_t x = round16((int64_t{mixA} * d1 + int64_t{mixB} * d2) >> 1);
+    // (mixA d1 + mixB d2) >> 1. oscMix stays within 0..32767 (0 in a fresh record,
+    // and its glide maps 0..32767 into 128..32767), so mixB = 32767 - mixA >= 0 and
+    // |mixA d1 + mixB d2| <= 32767 x 65535: x is within +-16384 without saturation,
+    // and with |4 hi(env1) + 2 hi(env2)| <= 196608 the low-pass input env >> 1 (or
+    // >> 2) reduces to within +-24576, again without saturation.
+    const int32_t x = static_cast<int32_t>(fx::reduce16((int64_t{mixA} * d1 + int64_t{mixB} * d2) >> 1));
     const int64_t env = envelopeOf(a, x);
     if constexpr (!hp) {
-        const int64_t y = lowPass4(a, round16(env >> 1)) >> a.envShift;
+        const int64_t y = lowPass4(a, static_cast<int32_t>(fx::reduce16(env >> 1))) >> a.envShift;
         return 4 * wmulGain(y, round16(int64_t{gain} * 46396));
     } else {
         // The low-pass output is below 2^33, 4 y below 2^35. The high-pass states
         // and hpB are 16-bit, hpA within 1..32767 and hpNotA = ~hpA: each product is
         // at most 2^30, each sum below 2^33, so no 40-bit saturation acts.
-        const int64_t y = lowPass4(a, round16(env >> 2));
+        const int64_t y = lowPass4(a, static_cast<int32_t>(fx::reduce16(env >> 2)));
         const int32_t z = round16(4 * y);
         const int64_t t = 2 * (int64_t{a.hp1} * a.hpNotA + int64_t{z} * a.hpA) - 2 * int64_t{a.hp2} * a.hpB;
         a.hp1 = z;
