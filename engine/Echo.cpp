@@ -9,6 +9,7 @@
 namespace tavo {
 
 void EchoList::append(const Record& record) {
+    lastScan.valid = false;
     if (size_ == 0) {
         earliest = record.due;
         earliestValid = true;
@@ -38,6 +39,7 @@ bool EchoList::anyRecordDue(uint64_t now) const {
 
 void EchoList::purge(int channel) {
     earliestValid = false;
+    lastScan.valid = false;
     int out = 0;
     for (int i = 0; i < size_; ++i) {
         const Record r = (*this)[i];
@@ -54,46 +56,53 @@ bool EchoList::anyDue(uint64_t now, int channel) const {
     return false;
 }
 
-void EchoList::dueChannels(uint64_t now, std::array<bool, 6>& due) const {
-    due.fill(false);
-    // The same pass finds the earliest due time of the records not due now; with
-    // any record due, the earliest is one of those (at or before now).
-    bool anyDueNow = false;
-    uint64_t later = 0;
-    bool haveLater = false;
+template <typename OnDue>
+EchoList::Scan EchoList::scan(uint64_t now, OnDue&& onDue) const {
+    Scan sc;
+    sc.now = now;
     for (int i = 0; i < size_; ++i) {
-        const Record& r = (*this)[i];
+        const Record& r = records[slot(i)];
         if (echo::isDue(r.due, now)) {
-            anyDueNow = true;
-            if (r.channel >= 0 && r.channel < 6 && r.level >= echo::kMinLevel) due[static_cast<size_t>(r.channel)] = true;
-        } else if (!haveLater || static_cast<int64_t>(r.due - later) < 0) {
-            later = r.due;
-            haveLater = true;
+            if (sc.first < 0) sc.first = i;
+            sc.last = i;
+            ++sc.count;
+            onDue(r);
+        } else if (!sc.haveLater || static_cast<int64_t>(r.due - sc.later) < 0) {
+            sc.later = r.due;
+            sc.haveLater = true;
         }
     }
-    if (!anyDueNow && haveLater) {
-        earliest = later;
+    sc.valid = true;
+    return sc;
+}
+
+void EchoList::dueChannels(uint64_t now, std::array<bool, 6>& due) const {
+    due.fill(false);
+    lastScan = scan(now, [&due](const Record& r) {
+        if (r.channel >= 0 && r.channel < 6 && r.level >= echo::kMinLevel) due[static_cast<size_t>(r.channel)] = true;
+    });
+    // With nothing due the earliest due time is that of the others; otherwise it is
+    // at or before now and takeDue makes it exact.
+    if (lastScan.count == 0 && lastScan.haveLater) {
+        earliest = lastScan.later;
         earliestValid = true;
     }
 }
 
 int EchoList::takeDue(uint64_t now, Record* out) {
-    int first = -1;
-    int last = -1;
+    Scan sc = lastScan;
     int n = 0;
-    uint64_t later = 0;
-    bool haveLater = false;
-    for (int i = 0; i < size_; ++i) {
-        const Record& r = records[slot(i)];
-        if (echo::isDue(r.due, now)) {
-            if (first < 0) first = i;
-            last = i;
-            out[n++] = r;
-        } else if (!haveLater || static_cast<int64_t>(r.due - later) < 0) {
-            later = r.due;
-            haveLater = true;
+    if (sc.valid && sc.now == now) {
+        for (int i = sc.first; i <= sc.last && i >= 0; ++i) {
+            const Record& r = records[slot(i)];
+            if (echo::isDue(r.due, now)) out[n++] = r;
         }
+    } else {
+        sc = scan(now, [out, &n](const Record& r) { out[n++] = r; });
     }
+    lastScan.valid = false;
+    const int first = sc.first;
+    const int last = sc.last;
     if (n > 0) {
         if (last + 1 - n <= size_ - first - n) {
             // Fewer records stay before the last due one than after the first: move
@@ -113,8 +122,8 @@ int EchoList::takeDue(uint64_t now, Record* out) {
         }
         size_ -= n;
     }
-    earliest = later;
-    earliestValid = haveLater;
+    earliest = sc.later;
+    earliestValid = sc.haveLater;
     return n;
 }
 

@@ -58,15 +58,24 @@ public:
     bool anyRecordDue(uint64_t now) const;
     // Moves every record due at now, in store order, to out (room for kCapacity
     // records) and returns how many; the records that stay keep their order. One
-    // pass over the store; only the records between the due ones and the nearer end
-    // move. Leaves the earliest due time exact.
+    // pass over the store, none when dueChannels has just scanned it at the same
+    // time and nothing changed since; only the records between the due ones and the
+    // nearer end move. Leaves the earliest due time exact.
     int takeDue(uint64_t now, Record* out);
     // Keeps the first n records (0 <= n <= size).
-    void truncate(int n) { size_ = n < size_ ? (n < 0 ? 0 : n) : size_; earliestValid = false; }
+    void truncate(int n) {
+        size_ = n < size_ ? (n < 0 ? 0 : n) : size_;
+        earliestValid = false;
+        lastScan.valid = false;
+    }
 
     int size() const { return size_; }
     // Record i in order, 0 the oldest.
-    Record& operator[](int i) { earliestValid = false; return records[slot(i)]; }
+    Record& operator[](int i) {
+        earliestValid = false;
+        lastScan.valid = false;
+        return records[slot(i)];
+    }
     const Record& operator[](int i) const { return records[slot(i)]; }
 
 private:
@@ -79,6 +88,22 @@ private:
     // lowers it, a dropped oldest record leaves it early), valid while earliestValid.
     mutable uint64_t earliest = 0;
     mutable bool earliestValid = false;
+
+    // What one pass over the store found at time `now`: the positions of the first
+    // and last due record, how many are due, and the earliest due time of the
+    // others. Valid until the store changes.
+    struct Scan {
+        uint64_t now = 0;
+        int first = -1;
+        int last = -1;
+        int count = 0;
+        uint64_t later = 0;
+        bool haveLater = false;
+        bool valid = false;
+    };
+    mutable Scan lastScan;
+    template <typename OnDue>
+    Scan scan(uint64_t now, OnDue&& onDue) const;
 };
 
 namespace echo {

@@ -43,6 +43,14 @@ struct FixedList {
 
 bool validChannel(int c) { return c >= 0 && c < Engine::kChannels; }
 
+// fx::word(fx::sat40(v)), with one test in the usual case: a v within 32 bits is
+// its own word (v >> 16 is then within 16 bits, so neither saturation acts and the
+// upper and lower halves are v's own bits).
+inline int32_t wordOf40(int64_t v) {
+    if (static_cast<int32_t>(v) == v) [[likely]] return static_cast<int32_t>(v);
+    return fx::word(fx::sat40(v));
+}
+
 }  // namespace
 
 struct Engine::State {
@@ -399,9 +407,8 @@ struct Engine::State {
         for (size_t i = 0; i < 6; ++i) {
             clickOut[i] = clicks[i].output;
             clicks[i].process(noiseWords[i]);
-            noise[i].processFirst(noiseWords[i]);
+            noise[i].process(noiseWords[i]);
         }
-        for (size_t i = 0; i < 6; ++i) noise[i].processSecond();
         std::array<int64_t, 6> tone;
         for (size_t i = 0; i < 6; ++i) tone[i] = tones[i].process();
         std::array<int64_t, 6> sum;
@@ -414,7 +421,7 @@ struct Engine::State {
         std::array<int64_t, 6> dist;
         for (size_t i = 0; i < 6; ++i) dist[i] = distortions[i].process(sum[i] >> 2);
         std::array<int64_t, 6> words;
-        for (size_t i = 0; i < 6; ++i) words[i] = fx::word(fx::sat40(dist[i] + clickOut[i] * 65536));
+        for (size_t i = 0; i < 6; ++i) words[i] = wordOf40(dist[i] + clickOut[i] * 65536);
         for (size_t i = 0; i < 6; ++i) previousOutputs[i] = eqs[i].process(words[i]);
         if (taps != nullptr) {
             for (size_t i = 0; i < 6; ++i) {

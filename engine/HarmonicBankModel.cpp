@@ -37,9 +37,17 @@ int partialsOf(ToneModel m) { return m == ToneModel::BankPair ? 2 : 16; }
 }  // namespace
 
 void ToneChannel::bankTimeWords() {
+    BankState& b = bank;
+    // The words depend on these settings only; when they are the ones the words
+    // were computed from, computing again would give the same words.
+    const std::array<int32_t, 6> key{static_cast<int32_t>(model), settings.wave,   settings.decay,
+                                     loIndex,                     settings.timbre, settings.timbDec};
+    if (key == b.timeKey) return;
+    b.timeKey = key;
+    b.ratesValid = false;
+
     const int32_t* W = Tables::get()->W;
     const int32_t* V = ToneTables::get()->V;
-    BankState& b = bank;
     const int32_t a = W[Tables::kDecayScaled + settings.decay];
     const int32_t t = loTime();
     const int32_t c = W[Tables::kDecayRate + settings.decay];
@@ -96,10 +104,18 @@ void ToneChannel::recomputeBank(int mask) {
     const uint32_t timeRate = static_cast<uint32_t>(ToneTables::get()->V[ToneTables::kTimeRates + settings.decay]);
     b.step1 = word(wmul(static_cast<int64_t>(timeRate >> (pair ? 1 : 0)), b.level1));
 
-    const int partials = partialsOf(model);
-    for (size_t i = 0; i < static_cast<size_t>(partials); ++i) {
+    const size_t partials = static_cast<size_t>(partialsOf(model));
+    for (size_t i = 0; i < partials; ++i) {
         b.step[i] = blendedStep(b.level[i], hiWeight, b.rateHi[i], loWeight, b.rateLo[i]);
-        b.rate[i] = blendedDecayFactor(hiWeight, b.timeHi[i], loWeight, b.timeLo[i], pair ? 16 : 17);
+    }
+    // The decay factors depend on the time words and the dec_lo weights only.
+    if (!b.ratesValid || b.rateHiWeight != hiWeight || b.rateLoWeight != loWeight) {
+        for (size_t i = 0; i < partials; ++i) {
+            b.rate[i] = blendedDecayFactor(hiWeight, b.timeHi[i], loWeight, b.timeLo[i], pair ? 16 : 17);
+        }
+        b.ratesValid = true;
+        b.rateHiWeight = hiWeight;
+        b.rateLoWeight = loWeight;
     }
 }
 
@@ -251,6 +267,7 @@ void ToneChannel::renormBank() {
 }
 
 void ToneChannel::killBank() {
+    bank.ratesValid = false;
     bank.step1 = 0x00800000;
     for (size_t k = 0; k < 16; ++k) {
         bank.step[k] = 0x00800000;

@@ -41,6 +41,15 @@ struct BankState {
     std::array<int32_t, 16> rateLo = filled(0x7FFFFFFF);
     int32_t timbreCount = 0;
     int32_t outShift = 4;  // model 12: the wave's output shift + 4, set at entry (the wave only changes there)
+
+    // What the time and rate words were last computed from (model, wave, decay,
+    // dec_lo index, timbre, timbre decay), and the dec_lo weights rate[] was last
+    // computed with while ratesValid: a hit on unchanged settings finds both
+    // current and skips recomputing them. kill writes rate[] and clears ratesValid.
+    std::array<int32_t, 6> timeKey{-1, -1, -1, -1, -1, -1};
+    int32_t rateHiWeight = 0;
+    int32_t rateLoWeight = 0;
+    bool ratesValid = false;
 };
 
 }  // namespace tavo

@@ -33,15 +33,8 @@ public:
     void updateCoefs();
     void step(FilterSection& section, int input);
     // One frame with this frame's noise word; the result is left in `output`.
-    void process(int noise) {
-        processFirst(noise);
-        processSecond();
-    }
-    // The two halves of process: the input and the first section, then the second
-    // section and the output. The engine runs each half over all six channels in
-    // turn so that the channels' independent filter steps overlap.
-    void processFirst(int noise);
-    void processSecond();
+    // Both sections are run under one dispatch on the filter type.
+    void process(int noise);
 
     // ---- Envelope half ----
     void setEnvSettings(const NoiseEnvSettings& settings);
@@ -114,10 +107,14 @@ public:
 private:
     void computeInputLevel();
     int blend(int h, int l) const;
+    void stepWith(FilterSection& section, int input, int32_t p1, int32_t p2) const;
+    template <FilterType T> void processAs(int noise);
 };
 
-// Inline: run twice per channel every frame.
-inline void NoiseChannel::step(FilterSection& sec, int in) {
+// One step of a filter section. The generic step passes the channel's pre1 and
+// pre2; the per-frame path passes its type's constants so that the compiler drops
+// the terms they zero and turns the others into shifts (same formula, same bits).
+inline void NoiseChannel::stepWith(FilterSection& sec, int in, int32_t p1, int32_t p2) const {
     // No sum here can leave 40 bits, so the 40-bit saturations are left out: in,
     // F, G and every section field are 16-bit values (round16, mul and sat16 make
     // them), inputGain is below 2^16 and pre1, pre2 are 0 or -32768. Each term is
@@ -127,9 +124,9 @@ inline void NoiseChannel::step(FilterSection& sec, int in) {
     const int64_t l = static_cast<int64_t>(sec.low) * 65536 + twoF * sec.band;
     const int32_t lowNew = fx::round16(l + twoF * sec.band);
     const int32_t in1New = fx::round16(acc);
-    acc -= 2 * static_cast<int64_t>(pre1) * sec.in1;
+    acc -= 2 * static_cast<int64_t>(p1) * sec.in1;
     const int32_t in2New = fx::round16(acc);
-    acc -= 2 * static_cast<int64_t>(pre2) * sec.in2;
+    acc -= 2 * static_cast<int64_t>(p2) * sec.in2;
     acc -= 2 * static_cast<int64_t>(G) * sec.band;
     acc -= 2 * static_cast<int64_t>(G) * sec.band;
     acc -= static_cast<int64_t>(lowNew) * 65536;
@@ -143,28 +140,37 @@ inline void NoiseChannel::step(FilterSection& sec, int in) {
     sec.band = bandNew;
 }
 
-inline void NoiseChannel::processFirst(int noise) {
-    step(section1, fx::mul(envelopeValue(), noise));
+inline void NoiseChannel::step(FilterSection& sec, int in) { stepWith(sec, in, pre1, pre2); }
+
+// One frame of filter type T. pre1 and pre2 are always the words of filterType
+// (setFilterType sets all three), so they enter as T's constants, and the routing
+// between the sections is fixed at compile time.
+template <FilterType T>
+inline void NoiseChannel::processAs(int noise) {
+    constexpr FilterTypeWords w = kTypeWords[static_cast<size_t>(T)];
+    stepWith(section1, fx::mul(envelopeValue(), noise), w.pre1, w.pre2);
+    int in2 = 0;
+    if constexpr (T == FilterType::HP24 || T == FilterType::HPHC) in2 = section1.high;
+    else if constexpr (T == FilterType::LP24) in2 = section1.low;
+    else if constexpr (T == FilterType::BP12) in2 = section1.band;
+    stepWith(section2, in2, w.pre1, w.pre2);
+    if constexpr (T == FilterType::LP12) output = section1.low;
+    else if constexpr (T == FilterType::LP24) output = section2.low;
+    else if constexpr (T == FilterType::BP6) output = section1.band;
+    else if constexpr (T == FilterType::BP12) output = section2.band;
+    else if constexpr (T == FilterType::HP12) output = section1.high;
+    else output = section2.high;
 }
 
-inline void NoiseChannel::processSecond() {
-    int in2 = 0;
+inline void NoiseChannel::process(int noise) {
     switch (static_cast<FilterType>(filterType)) {
-        case FilterType::HP24:
-        case FilterType::HPHC: in2 = section1.high; break;
-        case FilterType::LP24: in2 = section1.low; break;
-        case FilterType::BP12: in2 = section1.band; break;
-        default: in2 = 0; break;
-    }
-    step(section2, in2);
-    switch (static_cast<FilterType>(filterType)) {
-        case FilterType::LP12: output = section1.low; break;
-        case FilterType::LP24: output = section2.low; break;
-        case FilterType::BP6: output = section1.band; break;
-        case FilterType::BP12: output = section2.band; break;
-        case FilterType::HP12: output = section1.high; break;
-        case FilterType::HP24:
-        case FilterType::HPHC: output = section2.high; break;
+        case FilterType::LP12: processAs<FilterType::LP12>(noise); break;
+        case FilterType::LP24: processAs<FilterType::LP24>(noise); break;
+        case FilterType::BP6: processAs<FilterType::BP6>(noise); break;
+        case FilterType::BP12: processAs<FilterType::BP12>(noise); break;
+        case FilterType::HP12: processAs<FilterType::HP12>(noise); break;
+        case FilterType::HP24: processAs<FilterType::HP24>(noise); break;
+        case FilterType::HPHC: processAs<FilterType::HPHC>(noise); break;
     }
 }
 

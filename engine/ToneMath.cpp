@@ -1,6 +1,7 @@
 #include "engine/ToneMath.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/FixedPoint.h"
 #include "engine/Tables.h"
@@ -23,14 +24,11 @@ constexpr bool fits16(int64_t v) { return v >= -32768 && v <= 32767; }
 }  // namespace
 
 int nsb(int x) {
+    // Bits 14..0 with bit 15 cleared out of them (inverted when it is set): the
+    // count is the number of leading zeros among those 15 bits.
     const uint32_t v = static_cast<uint32_t>(x) & 0xFFFFu;
-    const uint32_t sign = (v >> 15) & 1u;
-    int n = 0;
-    for (int bit = 14; bit >= 0; --bit) {
-        if (((v >> bit) & 1u) != sign) break;
-        ++n;
-    }
-    return n;
+    const uint32_t y = (v ^ (0u - (v >> 15))) & 0x7FFFu;
+    return 15 - static_cast<int>(std::bit_width(y));
 }
 
 int merge(int target, int current, uint16_t& phase, int cap, bool full) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -202,7 +203,7 @@ TEST(EchoList, TakeDueMatchesAPlainListAndKeepsAnyRecordDueExact) {
         const int appends = static_cast<int>(below(round % 7 == 0 ? 300 : 12));
         for (int k = 0; k < appends; ++k) {
             const uint64_t ahead = uint64_t{below(64)} << 30;
-            const EchoList::Record r{static_cast<int>(below(6)), 400 + round, -1, k,
+            const EchoList::Record r{static_cast<int>(below(6)), 400 + round % 300, -1, k,
                                      now + (below(5) == 0 ? 0 : ahead)};
             list.append(r);
             plain.push_back(r);
@@ -219,6 +220,15 @@ TEST(EchoList, TakeDueMatchesAPlainListAndKeepsAnyRecordDueExact) {
             ASSERT_TRUE(list.anyRecordDue(now)) << "round " << round;
         }
 
+        if (round % 2 == 0) {
+            // The frame start's scan first: takeDue then uses what it found.
+            std::array<bool, 6> due{};
+            std::array<bool, 6> expected{};
+            for (const auto& r : plain)
+                if (echo::isDue(r.due, now) && r.level >= echo::kMinLevel) expected[static_cast<size_t>(r.channel)] = true;
+            list.dueChannels(now, due);
+            ASSERT_EQ(due, expected) << "round " << round;
+        }
         const int n = list.takeDue(now, out.data());
         std::vector<EchoList::Record> taken;
         std::vector<EchoList::Record> kept;
@@ -226,6 +236,7 @@ TEST(EchoList, TakeDueMatchesAPlainListAndKeepsAnyRecordDueExact) {
         plain = kept;
         ASSERT_EQ(n, static_cast<int>(taken.size())) << "round " << round;
         for (int k = 0; k < n; ++k) {
+            ASSERT_EQ(out[static_cast<size_t>(k)].channel, taken[static_cast<size_t>(k)].channel);
             ASSERT_EQ(out[static_cast<size_t>(k)].level, taken[static_cast<size_t>(k)].level);
             ASSERT_EQ(out[static_cast<size_t>(k)].pitchOffset, taken[static_cast<size_t>(k)].pitchOffset);
             ASSERT_EQ(out[static_cast<size_t>(k)].due, taken[static_cast<size_t>(k)].due);
@@ -233,7 +244,8 @@ TEST(EchoList, TakeDueMatchesAPlainListAndKeepsAnyRecordDueExact) {
         ASSERT_EQ(list.size(), static_cast<int>(plain.size()));
         for (int k = 0; k < list.size(); ++k) {
             const EchoList& view = list;
-            ASSERT_EQ(view[k].level, plain[static_cast<size_t>(k)].level) << "round " << round;
+            ASSERT_EQ(view[k].channel, plain[static_cast<size_t>(k)].channel) << "round " << round;
+            ASSERT_EQ(view[k].level, plain[static_cast<size_t>(k)].level);
             ASSERT_EQ(view[k].pitchOffset, plain[static_cast<size_t>(k)].pitchOffset);
             ASSERT_EQ(view[k].due, plain[static_cast<size_t>(k)].due);
         }
