@@ -67,7 +67,6 @@ void Resampler::setup(double hostRate, int channels) {
                  0.5 / kEngineRate;
     buildTable(cutoff, halfLength_);
 
-    work_.assign(static_cast<size_t>(taps_), 0.0f);
     const long long minRing = taps_ + 2 * (down_ / up_) + 64;
     long long ring = 1;
     while (ring < minRing) ring *= 2;
@@ -76,6 +75,19 @@ void Resampler::setup(double hostRate, int channels) {
     rings_.assign(static_cast<size_t>(groups_) * 2 * static_cast<size_t>(ringLength_), Lanes{});
     pushed_ = 0;
     pulled_ = 0;
+
+    // Position of device sample 0, and the step from one device sample to the next.
+    const long long d = -static_cast<long long>(latency) * down_;
+    nextFrame_ = floorDiv(d, up_);
+    const long long scaled = (d - nextFrame_ * up_) * kPhases;
+    nextPhase_ = static_cast<int>(scaled / up_);
+    nextFraction_ = scaled % up_;
+    nextFrac_ = static_cast<float>(static_cast<double>(nextFraction_) / static_cast<double>(up_));
+    const long long step = down_ * kPhases;
+    stepFrames_ = step / up_ / kPhases;
+    stepPhase_ = static_cast<int>(step / up_ % kPhases);
+    stepFraction_ = step % up_;
+    useMask(0);
 }
 
 void Resampler::buildTable(double cutoff, int m) {
@@ -110,6 +122,7 @@ void Resampler::buildTable(double cutoff, int m) {
 }
 
 long long Resampler::framesNeededFor(long long n) const {
+    if (n == pulled_) return nextFrame_ + 1 + halfLength_;
     return floorDiv((n - latency) * down_, up_) + 1 + halfLength_;
 }
 
@@ -120,112 +133,168 @@ void Resampler::push(const float* frame) {
     const size_t pos = static_cast<size_t>(pushed_) & (ring - 1);
     Lanes* first = rings_.data() + pos * static_cast<size_t>(groups_);
     Lanes* mirror = first + ring * static_cast<size_t>(groups_);
-    for (int g = 0; g < groups_; ++g) {
-        Lanes v{};
-        for (int l = 0; l < kLanes; ++l) {
-            const int c = g * kLanes + l;
-            if (c < channels_) v[l] = frame[c];
-        }
+    // Whole groups of four as they are; the lanes past the last channel stay 0.
+    const int whole = channels_ / kLanes;
+    for (int g = 0; g < whole; ++g) {
+        Lanes v;
+        std::memcpy(&v, frame + g * kLanes, sizeof v);
         first[g] = v;
         mirror[g] = v;
+    }
+    const float* rest = frame + whole * kLanes;
+    Lanes v{};
+    switch (channels_ - whole * kLanes) {
+        case 0: break;
+        case 1: std::memcpy(&v, rest, 1 * sizeof(float)); break;
+        case 2: std::memcpy(&v, rest, 2 * sizeof(float)); break;
+        default: std::memcpy(&v, rest, 3 * sizeof(float)); break;
+    }
+    if (whole < groups_) {
+        first[whole] = v;
+        mirror[whole] = v;
     }
     ++pushed_;
 }
 
-namespace {
-
-// Sums the taps of N groups of four channels in one pass: acc[n] lane l is the sum
-// over j, in increasing j, of work[j] x frame (start + j) of channel 4 x group[n] + l.
-template <int N>
-void sumTaps(const float* work, int taps, const Resampler::Lanes* window, size_t stride, const int* group,
-             Resampler::Lanes* acc) {
-    using Lanes = Resampler::Lanes;
-    Lanes a0{}, a1{}, a2{}, a3{};
-    const size_t g0 = static_cast<size_t>(group[0]);
-    const size_t g1 = static_cast<size_t>(group[N > 1 ? 1 : 0]);
-    const size_t g2 = static_cast<size_t>(group[N > 2 ? 2 : 0]);
-    const size_t g3 = static_cast<size_t>(group[N > 3 ? 3 : 0]);
-    const Lanes* row = window;
-    for (int j = 0; j < taps; ++j, row += stride) {
-        const float s = work[j];
-        const Lanes w = {s, s, s, s};
-        const Lanes p0 = w * row[g0];
-        a0 = a0 + p0;
-        if constexpr (N > 1) {
-            const Lanes p1 = w * row[g1];
-            a1 = a1 + p1;
-        }
-        if constexpr (N > 2) {
-            const Lanes p2 = w * row[g2];
-            a2 = a2 + p2;
-        }
-        if constexpr (N > 3) {
-            const Lanes p3 = w * row[g3];
-            a3 = a3 + p3;
-        }
+void Resampler::advance() {
+    nextFraction_ += stepFraction_;
+    nextPhase_ += stepPhase_;
+    if (nextFraction_ >= up_) {
+        nextFraction_ -= up_;
+        ++nextPhase_;
     }
-    acc[0] = a0;
-    if constexpr (N > 1) acc[1] = a1;
-    if constexpr (N > 2) acc[2] = a2;
-    if constexpr (N > 3) acc[3] = a3;
+    nextFrame_ += stepFrames_;
+    if (nextPhase_ >= kPhases) {  // at most 1023 + 1023 + 1
+        nextPhase_ -= kPhases;
+        ++nextFrame_;
+    }
+    nextFrac_ = static_cast<float>(static_cast<double>(nextFraction_) / static_cast<double>(up_));
 }
 
-}  // namespace
+namespace {
 
-void Resampler::pull(float* out, unsigned mask) {
-    const long long n = pulled_++;
-    int active[kMaxChannels / kLanes];
-    int count = 0;
-    for (int g = 0; g < groups_; ++g)
-        if ((mask >> (g * kLanes)) & 0xFu) active[count++] = g;
-    for (int c = 0; c < channels_; ++c) out[c] = 0.0f;
-    if (count == 0) return;
+using Lanes = Resampler::Lanes;
 
-    const long long d = (n - latency) * down_;
-    const long long k = floorDiv(d, up_);
-    const long long rem = d - k * up_;
-    const long long scaled = rem * kPhases;
-    const int phase = static_cast<int>(scaled / up_);
-    const float frac = static_cast<float>(static_cast<double>(scaled % up_) / static_cast<double>(up_));
+Lanes broadcast(float s) { return Lanes{s, s, s, s}; }
 
-    const int taps = taps_;
-    const float* coef = coefficientRow(phase);
-    const float* step = stepRow(phase);
-    float* work = work_.data();
-    // The work row, four taps at a time (lane by lane the same single-precision
-    // multiply and add as the plain loop that finishes the row).
-    const Lanes f = {frac, frac, frac, frac};
-    int j = 0;
-    for (; j + kLanes <= taps; j += kLanes) {
+// Where the active groups of a frame lie: all groups of the frame, so that their
+// offsets and the frame size are constants, ...
+template <int N>
+struct AllGroups {
+    static constexpr size_t stride = N;
+    static const Lanes& at(const Lanes* row, int i) { return row[i]; }
+};
+
+// ... or some of them, at offsets known only at run time.
+struct SomeGroups {
+    size_t stride;
+    size_t group[Resampler::kMaxChannels / Resampler::kLanes];
+    const Lanes& at(const Lanes* row, int i) const { return row[group[i]]; }
+};
+
+// One tap for the N active groups: acc[i] += w x frame, lane by lane; row moves on
+// to the next frame.
+template <int N, class Layout>
+inline void tap(const Layout& layout, Lanes* acc, const Lanes w, const Lanes*& row) {
+    for (int i = 0; i < N; ++i) acc[i] = acc[i] + w * layout.at(row, i);
+    row += layout.stride;
+}
+
+// Sums the taps of one device sample for N active groups into acc (one Lanes per
+// group, lane l of group g being channel 4 g + l): over j in increasing order,
+// weight j times frame start + j, where weight j is step[j] x frac + coef[j] (a
+// single-precision multiply and add; four weights at a time, lane by lane the same
+// operations). row points at frame start in the ring.
+template <int N, class Layout>
+void sumTaps(const Layout& layout, const float* coef, const float* step, float frac, int taps, const Lanes* row,
+             Lanes* acc) {
+    Lanes a[N] = {};
+    const Lanes f = broadcast(frac);
+    auto fourTaps = [&](int j) {
         Lanes st, co;
         std::memcpy(&st, step + j, sizeof st);
         std::memcpy(&co, coef + j, sizeof co);
         const Lanes slope = st * f;
         const Lanes w = slope + co;
-        std::memcpy(work + j, &w, sizeof w);
+        tap<N>(layout, a, broadcast(w[0]), row);
+        tap<N>(layout, a, broadcast(w[1]), row);
+        tap<N>(layout, a, broadcast(w[2]), row);
+        tap<N>(layout, a, broadcast(w[3]), row);
+    };
+    int j = 0;
+    for (; j + 2 * Resampler::kLanes <= taps; j += 2 * Resampler::kLanes) {
+        fourTaps(j);
+        fourTaps(j + Resampler::kLanes);
+    }
+    if (j + Resampler::kLanes <= taps) {
+        fourTaps(j);
+        j += Resampler::kLanes;
     }
     for (; j < taps; ++j) {
         const float slope = step[j] * frac;
-        work[j] = slope + coef[j];
+        tap<N>(layout, a, broadcast(slope + coef[j]), row);
+    }
+    for (int i = 0; i < N; ++i) acc[i] = a[i];
+}
+
+template <int N>
+void sumActive(const float* coef, const float* step, float frac, int taps, const Lanes* row, int groups,
+               const int* active, Lanes* acc) {
+    if (groups == N) {
+        sumTaps<N>(AllGroups<N>{}, coef, step, frac, taps, row, acc);
+        return;
+    }
+    SomeGroups layout;
+    layout.stride = static_cast<size_t>(groups);
+    for (int i = 0; i < N; ++i) layout.group[i] = static_cast<size_t>(active[i]);
+    sumTaps<N>(layout, coef, step, frac, taps, row, acc);
+}
+
+}  // namespace
+
+void Resampler::useMask(unsigned mask) {
+    mask_ = mask;
+    count_ = 0;
+    for (int g = 0; g < groups_; ++g)
+        if ((mask >> (g * kLanes)) & 0xFu) active_[count_++] = g;
+    const unsigned all = (2u << (channels_ - 1)) - 1u;
+    allChannels_ = (mask & all) == all;
+}
+
+void Resampler::pull(float* out, unsigned mask) {
+    const long long k = nextFrame_;
+    const int phase = nextPhase_;
+    const float frac = nextFrac_;
+    ++pulled_;
+    advance();
+
+    if (mask != mask_) useMask(mask);
+    const int count = count_;
+    if (count == 0) {
+        for (int c = 0; c < channels_; ++c) out[c] = 0.0f;
+        return;
     }
 
     const size_t ring = static_cast<size_t>(ringLength_);
     const size_t start = static_cast<size_t>(k + 1 - halfLength_) & (ring - 1);
-    const size_t stride = static_cast<size_t>(groups_);
-    const Lanes* window = rings_.data() + start * stride;
+    const Lanes* window = rings_.data() + start * static_cast<size_t>(groups_);
+    const float* coef = coefficientRow(phase);
+    const float* step = stepRow(phase);
     Lanes acc[kMaxChannels / kLanes];
     switch (count) {
-        case 1: sumTaps<1>(work, taps, window, stride, active, acc); break;
-        case 2: sumTaps<2>(work, taps, window, stride, active, acc); break;
-        case 3: sumTaps<3>(work, taps, window, stride, active, acc); break;
-        default: sumTaps<4>(work, taps, window, stride, active, acc); break;
+        case 1: sumActive<1>(coef, step, frac, taps_, window, groups_, active_, acc); break;
+        case 2: sumActive<2>(coef, step, frac, taps_, window, groups_, active_, acc); break;
+        case 3: sumActive<3>(coef, step, frac, taps_, window, groups_, active_, acc); break;
+        default: sumActive<4>(coef, step, frac, taps_, window, groups_, active_, acc); break;
     }
-    for (int a = 0; a < count; ++a) {
-        for (int l = 0; l < kLanes; ++l) {
-            const int c = active[a] * kLanes + l;
-            if (c < channels_ && ((mask >> c) & 1u)) out[c] = acc[a][l];
-        }
+
+    if (allChannels_) {  // every group active: acc holds channel c at float c
+        std::memcpy(out, acc, static_cast<size_t>(channels_) * sizeof(float));
+        return;
     }
+    float sums[kMaxChannels] = {};
+    for (int a = 0; a < count; ++a) std::memcpy(sums + active_[a] * kLanes, &acc[a], sizeof acc[a]);
+    for (int c = 0; c < channels_; ++c) out[c] = ((mask >> c) & 1u) ? sums[c] : 0.0f;
 }
 
 }  // namespace tavo

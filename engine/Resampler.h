@@ -12,9 +12,12 @@
 // Runs on the audio thread: push once per engine frame, pull once per device
 // sample. setup allocates; push and pull never allocate or lock.
 //
-// The rings hold the channels in groups of four, side by side per frame, so that
-// one pass over the taps serves every group with a mask bit set (each channel
-// still sums its own taps in order, in its own lane).
+// The rings hold a frame as its channels side by side (channel c at float c of the
+// frame, padded with zeros to whole groups of four), so that one pass over the taps
+// serves every group with a mask bit set (each channel still sums its own taps in
+// order, in its own lane). The position of the next pull (its frame, phase row and
+// fraction) is carried from pull to pull by exact integer steps instead of being
+// divided out anew.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +67,10 @@ public:
 
 private:
     void buildTable(double cutoff, int m);
+    // Moves the position of the next pull on by one device sample.
+    void advance();
+    // Decodes a pull mask into the active groups.
+    void useMask(unsigned mask);
 
     int hostRate_ = 0;
     long long up_ = 1;
@@ -79,12 +86,28 @@ public:
 private:
     std::vector<float> coefficients_;  // (kPhases + 1) x taps
     std::vector<float> steps_;         // kPhases x taps
-    std::vector<float> work_;          // taps
     int ringLength_ = 0;               // R, a power of two
     int groups_ = 0;                   // ceil(channels / 4)
     std::vector<Lanes> rings_;         // 2R x groups; every frame stored at p and p + R
     long long pushed_ = 0;
     long long pulled_ = 0;
+    // Device sample `pulled` sits at engine frame k + (phase + fraction / up) / 1024:
+    // (pulled - latency) x down x 1024 = (1024 k + phase) x up + fraction, with
+    // 0 <= phase < 1024 and 0 <= fraction < up. One pull moves that by down x 1024 =
+    // (1024 stepFrames + stepPhase) x up + stepFraction.
+    long long nextFrame_ = 0;          // k
+    int nextPhase_ = 0;
+    long long nextFraction_ = 0;
+    float nextFrac_ = 0.0f;            // fraction / up in single precision
+    long long stepFrames_ = 0;
+    int stepPhase_ = 0;
+    long long stepFraction_ = 0;
+    // The mask of the last pull, decoded: the groups with a bit set, in increasing
+    // order, and whether every channel has its bit set.
+    unsigned mask_ = 0;
+    int count_ = 0;
+    int active_[kMaxChannels / kLanes] = {};
+    bool allChannels_ = false;
 };
 
 }  // namespace tavo

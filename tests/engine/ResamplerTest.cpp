@@ -249,6 +249,47 @@ TEST(Resampler, PullsMatchThePlainFormulaBitForBit) {
     }
 }
 
+// The pull position is carried from sample to sample; after a long run it must
+// still give the frame mapping and, bit for bit, the samples of the plain formula.
+TEST(Resampler, LongRunsKeepThePlainFormula) {
+    struct Case { double rate; int skipped, checked; };
+    const Case cases[] = {
+        {1.0, 40, 4}, {7919.0, 150000, 200}, {44100.0, 400000, 200}, {48000.0, 400000, 200}, {96000.0, 900000, 200}};
+    for (const Case& c : cases) {
+        Resampler r;
+        r.setup(c.rate, 2);
+        SCOPED_TRACE(c.rate);
+        auto formula = [&r](long long n) {
+            const long long d = (n - r.latency) * r.down();
+            long long k = d / r.up();
+            if (d % r.up() != 0 && d < 0) --k;
+            return k + 1 + r.halfLength();
+        };
+        // Masked pulls read no frames, so the position runs ahead without any pushed.
+        float out[2];
+        for (long long n = 0; n < c.skipped; ++n) {
+            ASSERT_EQ(r.framesNeededFor(r.pulled()), formula(n)) << n;
+            r.pull(out, 0u);
+        }
+        std::vector<std::vector<float>> history(2);
+        unsigned seed = 99;
+        for (long long n = c.skipped; n < c.skipped + c.checked; ++n) {
+            ASSERT_EQ(r.framesNeededFor(r.pulled()), formula(n)) << n;
+            while (r.pushed() < r.framesNeededFor(r.pulled())) {
+                float frame[2];
+                for (int ch = 0; ch < 2; ++ch) {
+                    seed = seed * 1664525u + 1013904223u;
+                    frame[ch] = static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) / static_cast<float>(1 << 23);
+                    history[static_cast<size_t>(ch)].push_back(frame[ch]);
+                }
+                r.push(frame);
+            }
+            r.pull(out, 3u);
+            for (int ch = 0; ch < 2; ++ch) ASSERT_EQ(out[ch], referenceSample(r, history, ch, n)) << n << " " << ch;
+        }
+    }
+}
+
 TEST(Resampler, PushAndPullAllocateNothing) {
     Resampler r;
     r.setup(44100, 14);
