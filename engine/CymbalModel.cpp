@@ -22,6 +22,13 @@ void ToneChannel::recomputeCymbal(int mask) {
     const int32_t* V = ToneTables::get()->V;
     c.c2 = 2 * V[ToneTables::kCymbalC2 + settings.spectra];
     c.c3 = V[ToneTables::kCymbalC3 + settings.spectra];
+    // The same holds for the timbre, timbre envelope and timbre decay words the
+    // 4-frame tick reads (each of those settings recomputes when it changes).
+    const int32_t root = wrap16(round16(int64_t{amount50(settings.timbre)} * 31836) + 16850);
+    c.lpBase = mul(root, root);
+    const int32_t E = amount50(settings.timbEnv);
+    c.lpEnvDepth = round16(int64_t{mul(E, E)} * 48206);
+    c.timbreDecay = timbreDecayFactor(settings.timbDec, false);
 
     if ((mask & kDecay) == 0) return;
     const int32_t* W = Tables::get()->W;
@@ -64,14 +71,11 @@ void ToneChannel::hitCymbal(int v) {
 
 void ToneChannel::tickCymbalF4() {
     CymbalState& c = cymbal;
-    c.timbEnvLevel = tm::decayExp(c.timbEnvLevel, timbreDecayFactor(settings.timbDec, false));
+    c.timbEnvLevel = tm::decayExp(c.timbEnvLevel, c.timbreDecay);
 
-    const int32_t T = amount50(settings.timbre);
-    const int32_t b = wrap16(round16(int64_t{T} * 31836) + 16850);
-    const int32_t b2 = mul(b, b);
-    const int32_t E = amount50(settings.timbEnv);
-    const int32_t d = round16(int64_t{mul(E, E)} * 48206);
-    c.coefA = round16(sat40(int64_t{b2} * 65536 + int64_t{2} * d * hi(c.timbEnvLevel)));
+    // lpBase <= 32767 and 0 <= lpEnvDepth <= 24103, so the sum stays below 2^32:
+    // no 40-bit saturation.
+    c.coefA = round16(int64_t{c.lpBase} * 65536 + int64_t{2} * c.lpEnvDepth * hi(c.timbEnvLevel));
     c.coefB = wrap16(c.coefA ^ 0x7FFF);
 
     c.env = tm::decayTick(c.env, c.rateLin, c.rateExp, settings.decayType == 1);

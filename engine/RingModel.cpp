@@ -62,8 +62,17 @@ void ToneChannel::recomputeRing(int mask) {
     // The modulator's spectra word. Every spectra change and every switch to this
     // model recomputes, so latching it here keeps it current; the modulator
     // increment made from it is dropped.
-    r.modRatio = ToneTables::get()->V[ToneTables::kQuarterToneRatio + settings.spectra];
+    const int32_t* V = ToneTables::get()->V;
+    r.modRatio = V[ToneTables::kQuarterToneRatio + settings.spectra];
     r.modIncFor = -1;
+    // Likewise the cutoff words and the filter envelope's decay the 4-frame tick
+    // reads: pitch, timbre, timbre envelope and timbre decay each recompute when
+    // they change.
+    const int timbreWord = amount50(settings.timbre);
+    const int envWord = amount50(settings.timbEnv);
+    r.cutoffBase = std::min(mul(timbreWord, timbreWord) + V[ToneTables::kOnePole + settings.pitch], 32767);
+    r.cutoffDepth = mul(envWord, envWord);
+    r.filterDecay = timbreDecayFactor(settings.timbDec, false);
 
     if ((mask & kDecay) == 0) return;
     const int32_t* W = Tables::get()->W;
@@ -139,7 +148,7 @@ void ToneChannel::tickRingF4() {
 
     // 2. The filter envelope rises to its target, then decays by timbre decay.
     if (r.filterFalling == 1) {
-        r.filterEnv = tm::decayExp(r.filterEnv, timbreDecayFactor(settings.timbDec, false));
+        r.filterEnv = tm::decayExp(r.filterEnv, r.filterDecay);
     } else {
         const uint16_t raised = static_cast<uint16_t>(hi(r.filterEnv) + kFilterRise);
         if (raised < static_cast<uint16_t>(r.filterTarget)) {
@@ -151,11 +160,9 @@ void ToneChannel::tickRingF4() {
     }
 
     // 3. The cutoff from pitch, timbre and the filter envelope.
-    const int timbreWord = amount50(settings.timbre);
-    const int envWord = amount50(settings.timbEnv);
-    const int e = std::min(mul(timbreWord, timbreWord) + ToneTables::get()->V[ToneTables::kOnePole + settings.pitch], 32767);
-    const int u = mul(envWord, envWord);
-    r.coefC = round16(sat40(int64_t{e} * 65536 + int64_t{u} * hi(r.filterEnv) * 2));
+    // cutoffBase <= 32767 and 0 <= cutoffDepth <= 32767, so the sum stays below
+    // 2^32 in magnitude: no 40-bit saturation.
+    r.coefC = round16(int64_t{r.cutoffBase} * 65536 + int64_t{r.cutoffDepth} * hi(r.filterEnv) * 2);
     r.coefB = wrap16(r.coefC ^ 32767);
 
     // 4.
