@@ -31,11 +31,15 @@ public:
 inline int64_t ChannelEq::process(int64_t x) {
     // x, low and band are 32-bit words and every coefficient is Q15 (the tables
     // hold 133..32635 for f and r, -3856..15300 and 2068..8231 for the gains), so
-    // no sum below leaves 2^35 and none of the 40-bit saturations can act.
-    const int64_t lowNew = low + 2 * fx::wmulQ15(band, f);
-    const int64_t hp = x - (lowNew + 2 * fx::wmulQ15(band, r));
-    const int64_t bandNew = band + 2 * fx::wmulQ15(hp, f);
-    const int64_t out = fx::wmulQ15(band + bandNew, bandGain) + fx::wmulQ15(x, directGain);
+    // no sum below leaves 2^35 and none of the 40-bit saturations can act. The
+    // products of the words band and x are one multiply and shift each
+    // (fx::wordMulQ15); hp and band + bandNew may leave 32 bits (fx::wmulQ15Fit).
+    const auto band32 = static_cast<int32_t>(band);
+    const int64_t lowNew = low + 2 * fx::wordMulQ15(band32, f);
+    const int64_t hp = x - (lowNew + 2 * fx::wordMulQ15(band32, r));
+    const int64_t bandNew = band + 2 * fx::wmulQ15Fit(hp, f);
+    const int64_t out = fx::wmulQ15Fit(band + bandNew, bandGain) +
+                        fx::wordMulQ15(static_cast<int32_t>(x), directGain);
     low = fx::word(lowNew);
     band = fx::word(bandNew);
     return fx::word(out);

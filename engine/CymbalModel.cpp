@@ -15,8 +15,15 @@
 namespace tavo {
 
 void ToneChannel::recomputeCymbal(int mask) {
-    if ((mask & kDecay) == 0) return;
     CymbalState& c = cymbal;
+    // The resonator words of spectra for the frame. Every spectra change and every
+    // switch to this model recomputes, so latching them at each recompute keeps
+    // them current.
+    const int32_t* V = ToneTables::get()->V;
+    c.c2 = 2 * V[ToneTables::kCymbalC2 + settings.spectra];
+    c.c3 = V[ToneTables::kCymbalC3 + settings.spectra];
+
+    if ((mask & kDecay) == 0) return;
     const int32_t* W = Tables::get()->W;
 
     // Linear rate per 4-frame tick: twice the analog family's per 2-frame tick.
@@ -72,58 +79,73 @@ void ToneChannel::tickCymbalF4() {
 
 int64_t ToneChannel::processCymbal() {
     CymbalState& c = cymbal;
-    const int32_t* V = ToneTables::get()->V;
 
     // Six squares of +-1, summed at 8192 a each: 8192 a for each phase in its
-    // first half, -8192 a for each in its second. |a| <= 2^15, so the sum stays
-    // below 2^32 in magnitude and needs no saturation; counting the second halves
-    // gives it without a data-dependent branch per square.
+    // first half, -8192 a for each in its second. Counting the second halves
+    // gives the sum without a data-dependent branch per square.
+    // The phases sit in eight 32-bit lanes, the last two held at 0 (their
+    // increments masked out), so the loop has a vector's trip count.
     const int64_t a = hi(c.env);
-    int secondHalves = 0;
-    for (size_t k = 0; k < 6; ++k) {
-        c.phases[k] = static_cast<uint16_t>(c.phases[k] + inc[k]);
-        secondHalves += c.phases[k] >> 15;
+    constexpr std::array<uint32_t, 8> kLive{~0u, ~0u, ~0u, ~0u, ~0u, ~0u, 0u, 0u};
+    uint32_t secondHalves = 0;
+    for (size_t k = 0; k < 8; ++k) {
+        const uint32_t p = (c.phases[k] + (static_cast<uint32_t>(inc[k]) & kLive[k])) & 0xFFFFu;
+        c.phases[k] = p;
+        secondHalves += p >> 15;
     }
-    int64_t S = a * 8192 * (6 - 2 * secondHalves);
-    const int64_t x = round16(S);
+    // |a| <= 2^15, so |S| <= 6 x 8192 x 2^15 and x stays within +-24576: the
+    // 16-bit saturation of the rounding cannot act.
+    const int64_t x = fx::reduce16(a * 8192 * (6 - 2 * static_cast<int>(secondHalves)));
 
-    // Four-pole low-pass, each product doubled.
+    // Ranges that make every 40-bit saturation below idle: each filter state is a
+    // rounded 16-bit result, a hit's rescale of one (|v| <= 2^15) or a
+    // renormalisation doubling of one (|v| <= 2^16); coefA and coefB are 16-bit;
+    // the resonator words c2 = 2 V[C2] <= 42182 and c3 = V[C3] <= 9347. Every sum
+    // below then stays under 2^36 in magnitude however its terms are grouped, so
+    // the saturations after each addition are left out (same values).
+
+    // Four-pole low-pass, each product doubled: |2 (lp cb + x ca)| <= 2^34.
     const int64_t ca = c.coefA;
     const int64_t cb = c.coefB;
-    c.lp[0] = round16(sat40(2 * (c.lp[0] * cb + x * ca)));
-    c.lp[1] = round16(sat40(2 * (cb * c.lp[1] + ca * c.lp[0])));
-    c.lp[2] = round16(sat40(2 * (cb * c.lp[2] + ca * c.lp[1])));
-    c.lp[3] = round16(sat40(2 * (cb * c.lp[3] + ca * c.lp[2])));
+    c.lp[0] = round16(2 * (c.lp[0] * cb + x * ca));
+    c.lp[1] = round16(2 * (cb * c.lp[1] + ca * c.lp[0]));
+    c.lp[2] = round16(2 * (cb * c.lp[2] + ca * c.lp[1]));
+    c.lp[3] = round16(2 * (cb * c.lp[3] + ca * c.lp[2]));
     const int64_t y = c.lp[3];
 
-    // Resonator tuned by spectra.
-    const int64_t c2 = 2 * int64_t{V[ToneTables::kCymbalC2 + settings.spectra]};
-    const int64_t c3 = V[ToneTables::kCymbalC3 + settings.spectra];
-    const int32_t low = round16(sat40(sat40(int64_t{c.low} * 65536 + c2 * c.band) + c2 * c.band));
+    // Resonator tuned by spectra (c2 and c3 latched by recomputeCymbal). Each
+    // term is at most 2^33 in magnitude.
+    const int64_t c2 = c.c2;
+    const int64_t c3 = c.c3;
+    const int64_t band0 = c.band;
+    const int32_t low = round16(int64_t{c.low} * 65536 + 2 * c2 * band0);
     const int64_t q = y * 12288;
     const int32_t inPrev = round16(q);
-    const int64_t P = sat40(int64_t{c.inPrev} * 65536 + q);
+    const int64_t P = int64_t{c.inPrev} * 65536 + q;
     const int32_t inSum = round16(P);
-    const int32_t h = round16(sat40(
-        sat40(sat40(sat40(int64_t{c.inSum} * 65536 + P) - 2 * c3 * c.band) - 2 * c3 * c.band) - int64_t{low} * 65536));
-    const int32_t band = round16(sat40(sat40(int64_t{c.band} * 65536 + c2 * h) + c2 * h));
+    const int32_t h = round16(int64_t{c.inSum} * 65536 + P - 4 * c3 * band0 - int64_t{low} * 65536);
+    const int32_t band = round16(band0 * 65536 + 2 * c2 * h);
     c.low = low;
     c.inPrev = inPrev;
     c.inSum = inSum;
     c.band = band;
     c.high = h;
 
-    // Two first-order high-pass sections.
+    // Two first-order high-pass sections; the two products by 43784 share one
+    // multiply (|y1| <= 2^16, |h - x1| <= 3 x 2^15: each sum below 2^33).
     const int64_t x1 = c.hpIn1;
     const int64_t y1 = c.hpOut1;
     c.hpIn1 = h;
-    const int32_t y1n = round16(sat40(sat40(y1 * 22030 - x1 * 43784) + int64_t{h} * 43784));
+    const int32_t y1n = round16(y1 * 22030 + (h - x1) * 43784);
     c.hpOut1 = y1n;
-    const int64_t z = sat40(sat40(int64_t{c.hpOut2} * 22030 + int64_t{y1n} * 43784) - y1 * 43784);
+    const int64_t z = int64_t{c.hpOut2} * 22030 + (y1n - y1) * 43784;
     c.hpOut2 = round16(z);
 
-    const int64_t out = wmul(tm::shiftByExponent(z, c.envShift), gain);
-    return sat40(sat40(out) * 8);
+    // envShift is 0..16 (0 at a hit, one more per renormalisation while at most
+    // 15), so the exponent step is a plain right shift; gain is 0..32767, so the
+    // product stays below 2^31 + 2^16 and its scaling by 8 below 2^35.
+    const int64_t out = fx::wmulQ15(z >> c.envShift, gain);
+    return out * 8;
 }
 
 void ToneChannel::renormCymbal() {

@@ -22,10 +22,13 @@ struct CymbalState {
     int32_t rateExp = 0;
     int32_t envStart = 0;
     int32_t envShift = 0;
-    std::array<uint16_t, 6> phases{7, 1229, 2351, 3433, 4567, 5669};
+    // Six phases 0..65535; the last two lanes stay 0 (they pad the frame loop to eight).
+    std::array<uint32_t, 8> phases{7, 1229, 2351, 3433, 4567, 5669, 0, 0};
     std::array<int32_t, 4> lp{};
     int32_t coefB = 0;
     int32_t coefA = 0;
+    int32_t c2 = 0;  // resonator words of spectra: 2 V[C2 + spectra], V[C3 + spectra]
+    int32_t c3 = 0;
     int32_t low = 0;
     int32_t band = 0;
     int32_t inPrev = 0;

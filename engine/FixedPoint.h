@@ -79,6 +79,19 @@ constexpr int64_t wmulQ15(int64_t x, int32_t g) {
     return fracPart + static_cast<int64_t>(sat16(x >> 16)) * g * 2;
 }
 
+// wmulQ15 of a 16.16 word (x sign-extended from 32 bits): sat16(x >> 16) cannot act,
+// and with x = hi * 2^16 + lo, floor(lo g / 2^15) + hi g 2 is floor(x g / 2^15), so
+// the product is one multiply and one shift. Same result as wmulQ15(x, g).
+constexpr int64_t wordMulQ15(int32_t x, int32_t g) { return (static_cast<int64_t>(x) * g) >> 15; }
+
+// wmulQ15 for any x: within 32 bits (the usual case, tested by the same single
+// well-predicted branch that sat16 would take) as wordMulQ15, otherwise wmulQ15.
+constexpr int64_t wmulQ15Fit(int64_t x, int32_t g) {
+    if (static_cast<uint64_t>(x) + 0x80000000u <= 0xFFFFFFFFu) [[likely]]
+        return wordMulQ15(static_cast<int32_t>(x), g);
+    return wmulQ15(x, g);
+}
+
 // The 16.16 word of a 40-bit value: saturated upper half, raw lower half.
 constexpr int32_t word(int64_t v) {
     const uint32_t upper = static_cast<uint32_t>(sat16(v >> 16)) << 16;

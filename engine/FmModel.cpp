@@ -233,13 +233,14 @@ int64_t ToneChannel::processFmStack() {
         X += (2 * int64_t{hi(f.env1[j])} + hi(f.env2[j])) * sineAt(s, q);
     }
 
-    // The sum 2 X read at exponent envShift (0..16, so only right shifts) times a third
-    // of the gain as a 16.16 word times a Q15 factor: the word (2 X >> envShift) >> 4
-    // is below 2^31 in magnitude, so its upper half (at most 18432 in magnitude) needs
-    // no saturation and the two-part product is the plain product reduced by 15 bits.
-    // |gain| <= 32768 keeps the third (reduced with round half to even, at most 10923)
-    // and the result below 2^34 in magnitude: no saturation acts.
-    const int64_t x = X >> (std::min(f.envShift, 16) + 3);
+    // The sum 2 X read at exponent envShift (0..16: only right shifts, none clamped)
+    // times a third of the gain as a 16.16 word times a Q15 factor: the word
+    // (2 X >> envShift) >> 4 is below 2^31 in magnitude, so its upper half (at most
+    // 18432 in magnitude) needs no saturation and the two-part product is the plain
+    // product reduced by 15 bits. |gain| <= 32768 keeps the third (reduced with round
+    // half to even, at most 10923) and the result below 2^34 in magnitude: no
+    // saturation acts.
+    const int64_t x = X >> (f.envShift + 3);
     const int64_t g = fx::reduce16(int64_t{gain} * 21844);  // a third of the gain
     return ((x * g) >> 15) * 16;
 }

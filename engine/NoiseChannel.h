@@ -108,39 +108,57 @@ private:
     void computeInputLevel();
     int blend(int h, int l) const;
     void stepWith(FilterSection& section, int input, int32_t p1, int32_t p2) const;
+    void stepSaturating(FilterSection& section, int input, int32_t p1, int32_t p2) const;
     template <FilterType T> void processAs(int noise);
 };
 
-// One step of a filter section. The generic step passes the channel's pre1 and
-// pre2; the per-frame path passes its type's constants so that the compiler drops
-// the terms they zero and turns the others into shifts (same formula, same bits).
+// One step of a filter section with pre-filter words p1, p2 (the channel's pre1 and
+// pre2; the per-frame path passes its type's constants, so that the compiler drops
+// the terms they zero and turns the others into shifts).
+//
+// No sum here can leave 40 bits, so the 40-bit saturations are left out: in, F, G
+// and every section field are 16-bit values (round16, mul and sat16 make them),
+// inputGain is below 2^16 and p1, p2 are 0 or -32768. Each term is then below 2^32
+// in magnitude and the longest sum, six terms, below 2^35.
+//
+// The five results are first reduced without saturating. When all five fit 16
+// bits, no saturation would have acted, so each equals its saturated value and the
+// later sums built on lowNew and highNew are the same as well: one combined range
+// test replaces five. Otherwise the step is redone with every saturation
+// (stepSaturating, the reference form); the old states are still in the section.
 inline void NoiseChannel::stepWith(FilterSection& sec, int in, int32_t p1, int32_t p2) const {
-    // No sum here can leave 40 bits, so the 40-bit saturations are left out: in,
-    // F, G and every section field are 16-bit values (round16, mul and sat16 make
-    // them), inputGain is below 2^16 and pre1, pre2 are 0 or -32768. Each term is
-    // then below 2^32 in magnitude and the longest sum, six terms, below 2^35.
+    const int64_t low = sec.low, in1 = sec.in1, in2 = sec.in2, band = sec.band;
     const int64_t twoF = 2 * static_cast<int64_t>(F);
     int64_t acc = static_cast<int64_t>(in) * inputGain * 2;
-    const int64_t l = static_cast<int64_t>(sec.low) * 65536 + twoF * sec.band;
-    const int32_t lowNew = fx::round16(l + twoF * sec.band);
-    const int32_t in1New = fx::round16(acc);
-    acc -= 2 * static_cast<int64_t>(p1) * sec.in1;
-    const int32_t in2New = fx::round16(acc);
-    acc -= 2 * static_cast<int64_t>(p2) * sec.in2;
-    acc -= 2 * static_cast<int64_t>(G) * sec.band;
-    acc -= 2 * static_cast<int64_t>(G) * sec.band;
-    acc -= static_cast<int64_t>(lowNew) * 65536;
-    const int32_t highNew = fx::round16(acc);
-    const int64_t b = static_cast<int64_t>(sec.band) * 65536 + twoF * highNew;
-    const int32_t bandNew = fx::round16(b + twoF * highNew);
-    sec.low = lowNew;
-    sec.in1 = in1New;
-    sec.in2 = in2New;
-    sec.high = highNew;
-    sec.band = bandNew;
+    const int64_t l = low * 65536 + twoF * band;
+    const int64_t lowNew = fx::reduce16(l + twoF * band);
+    const int64_t in1New = fx::reduce16(acc);
+    acc -= 2 * static_cast<int64_t>(p1) * in1;
+    const int64_t in2New = fx::reduce16(acc);
+    acc -= 2 * static_cast<int64_t>(p2) * in2;
+    acc -= 2 * static_cast<int64_t>(G) * band;
+    acc -= 2 * static_cast<int64_t>(G) * band;
+    acc -= lowNew * 65536;
+    const int64_t highNew = fx::reduce16(acc);
+    const int64_t b = band * 65536 + twoF * highNew;
+    const int64_t bandNew = fx::reduce16(b + twoF * highNew);
+    // v + 32768 lies in 0..65535 exactly when v fits 16 bits; the OR of such values
+    // stays below 65536 only if every one of them does.
+    const uint64_t outside = (static_cast<uint64_t>(lowNew) + 32768u) | (static_cast<uint64_t>(in1New) + 32768u) |
+                             (static_cast<uint64_t>(in2New) + 32768u) | (static_cast<uint64_t>(highNew) + 32768u) |
+                             (static_cast<uint64_t>(bandNew) + 32768u);
+    if (outside > 65535u) [[unlikely]] {
+        stepSaturating(sec, in, p1, p2);
+        return;
+    }
+    sec.low = static_cast<int32_t>(lowNew);
+    sec.in1 = static_cast<int32_t>(in1New);
+    sec.in2 = static_cast<int32_t>(in2New);
+    sec.high = static_cast<int32_t>(highNew);
+    sec.band = static_cast<int32_t>(bandNew);
 }
 
-inline void NoiseChannel::step(FilterSection& sec, int in) { stepWith(sec, in, pre1, pre2); }
+inline void NoiseChannel::step(FilterSection& sec, int in) { stepSaturating(sec, in, pre1, pre2); }
 
 // One frame of filter type T. pre1 and pre2 are always the words of filterType
 // (setFilterType sets all three), so they enter as T's constants, and the routing

@@ -22,6 +22,29 @@ int64_t shiftByExponent(int64_t v, int e) {
 
 }  // namespace
 
+// The filter step with a saturation after every reduction (see stepWith).
+void NoiseChannel::stepSaturating(FilterSection& sec, int in, int32_t p1, int32_t p2) const {
+    const int64_t twoF = 2 * static_cast<int64_t>(F);
+    int64_t acc = static_cast<int64_t>(in) * inputGain * 2;
+    const int64_t l = static_cast<int64_t>(sec.low) * 65536 + twoF * sec.band;
+    const int32_t lowNew = round16(l + twoF * sec.band);
+    const int32_t in1New = round16(acc);
+    acc -= 2 * static_cast<int64_t>(p1) * sec.in1;
+    const int32_t in2New = round16(acc);
+    acc -= 2 * static_cast<int64_t>(p2) * sec.in2;
+    acc -= 2 * static_cast<int64_t>(G) * sec.band;
+    acc -= 2 * static_cast<int64_t>(G) * sec.band;
+    acc -= static_cast<int64_t>(lowNew) * 65536;
+    const int32_t highNew = round16(acc);
+    const int64_t b = static_cast<int64_t>(sec.band) * 65536 + twoF * highNew;
+    const int32_t bandNew = round16(b + twoF * highNew);
+    sec.low = lowNew;
+    sec.in1 = in1New;
+    sec.in2 = in2New;
+    sec.high = highNew;
+    sec.band = bandNew;
+}
+
 void NoiseChannel::computeInputLevel() {
     const FilterTypeWords& w = kTypeWords[static_cast<size_t>(filterType)];
     const int r = 32767 - resWord;

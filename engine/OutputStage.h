@@ -29,7 +29,8 @@ public:
     // Moves each current gain 1/256 of the way (rounded up) towards its target.
     void tickSmoothers();
 
-    // routes[c] is the bus 0..6 that receives channel c. Changes no state.
+    // channels[c] is channel c's 16.16 word (a sign-extended 32-bit value); routes[c]
+    // is the bus 0..6 that receives channel c. Changes no state.
     void mix(const std::array<int64_t, 6>& channels, const std::array<int, 6>& routes,
              BusFrame& out) const;
 
@@ -56,17 +57,48 @@ private:
 // Inline: the engine calls it every frame.
 inline void OutputStage::mix(const std::array<int64_t, 6>& channels, const std::array<int, 6>& routes,
                       BusFrame& out) const {
-    // The gains glide within 0..32767, so each channel's term stays below
-    // 2^31 + 2^16 in magnitude, six of them times 8 below 2^38: the 40-bit
-    // saturations of the sums and of the make-up gain can never act and are left out.
-    int64_t acc[7][2] = {};
+    // The channel values are 16.16 words (the equalisers' outputs, within 32 bits),
+    // so each product is one multiply and shift (fx::wordMulQ15). The gains glide
+    // within 0..32767, so each channel's term stays below 2^31 in magnitude, six of
+    // them times 8 below 2^38: the 40-bit saturations of the sums and of the make-up
+    // gain can never act and are left out. A bus that no channel feeds sums to 0,
+    // whose word is 0.
+    std::array<int64_t, 6> left;
+    std::array<int64_t, 6> right;
+    std::array<int, 6> bus;
     for (size_t c = 0; c < 6; ++c) {
-        const int b = (routes[c] >= 0 && routes[c] <= 6) ? routes[c] : 0;
-        acc[b][0] += fx::wmulQ15(channels[c], currentLeft[c]);
-        acc[b][1] += fx::wmulQ15(channels[c], currentRight[c]);
+        const auto x = static_cast<int32_t>(channels[c]);
+        left[c] = fx::wordMulQ15(x, currentLeft[c]);
+        right[c] = fx::wordMulQ15(x, currentRight[c]);
+        bus[c] = static_cast<unsigned>(routes[c]) <= 6u ? routes[c] : 0;
+    }
+    out = {};
+    // Usually every channel feeds one bus (the main bus): the sums stay in registers.
+    const int b0 = bus[0];
+    if (bus[1] == b0 && bus[2] == b0 && bus[3] == b0 && bus[4] == b0 && bus[5] == b0) {
+        int64_t sumLeft = 0;
+        int64_t sumRight = 0;
+        for (size_t c = 0; c < 6; ++c) {
+            sumLeft += left[c];
+            sumRight += right[c];
+        }
+        out[static_cast<size_t>(b0)][0] = fx::word(sumLeft * 8);
+        out[static_cast<size_t>(b0)][1] = fx::word(sumRight * 8);
+        return;
+    }
+    int64_t acc[7][2] = {};
+    unsigned fed = 0;
+    for (size_t c = 0; c < 6; ++c) {
+        const auto b = static_cast<size_t>(bus[c]);
+        acc[b][0] += left[c];
+        acc[b][1] += right[c];
+        fed |= 1u << b;
     }
     for (size_t b = 0; b < 7; ++b) {
-        for (size_t side = 0; side < 2; ++side) out[b][side] = fx::word(acc[b][side] * 8);
+        if ((fed >> b) & 1u) {
+            out[b][0] = fx::word(acc[b][0] * 8);
+            out[b][1] = fx::word(acc[b][1] * 8);
+        }
     }
 }
 

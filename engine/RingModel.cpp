@@ -58,8 +58,14 @@ void ToneChannel::hitRing(int v, ToneRandom& random, int channel) {
 }
 
 void ToneChannel::recomputeRing(int mask) {
-    if ((mask & kDecay) == 0) return;
     RingState& r = ring;
+    // The modulator's spectra word. Every spectra change and every switch to this
+    // model recomputes, so latching it here keeps it current; the modulator
+    // increment made from it is dropped.
+    r.modRatio = ToneTables::get()->V[ToneTables::kQuarterToneRatio + settings.spectra];
+    r.modIncFor = -1;
+
+    if ((mask & kDecay) == 0) return;
     const int32_t* W = Tables::get()->W;
     const int32_t c = W[Tables::kDecayRate + settings.decay];
     const int32_t d = loRate();
@@ -74,42 +80,55 @@ int64_t ToneChannel::processRing() {
     const int16_t* s = Tables::get()->s;
 
     // 1, 2. The partials; env1 carries the strike transient of partials 0 and 1.
-    int64_t y[10];
+    // Sines are within +-32767 and envelope levels (upper halves) within +-32768,
+    // so each product is at most 2^30 and the whole sum, of weight 28, below 2^35:
+    // the 40-bit saturations after each addition cannot act, and the two terms of
+    // partials 0 and 1 group into one product each (same value). Each partial is
+    // read at its phase before the step; one loop for read, step and sum keeps the
+    // code scalar, which here is cheaper than a vector form of the sum alone.
+    const int64_t e2 = 2 * int64_t{hi(r.env1)};
+    int64_t B = 0;
     for (size_t k = 0; k < 10; ++k) {
-        y[k] = s[r.phase[k] >> 5];
-        r.phase[k] = static_cast<uint16_t>(r.phase[k] + inc[k]);
+        const uint16_t ph = r.phase[k];
+        r.phase[k] = static_cast<uint16_t>(ph + inc[k]);
+        B += int64_t{s[ph >> 5]} * (hi(r.env[k]) + (k < 2 ? e2 : 0));
     }
-    const int64_t e1 = hi(r.env1);
-    int64_t A = sat40(4 * y[0] * e1);
-    A = sat40(A + 2 * y[0] * hi(r.env[0]));
-    A = sat40(A + 4 * y[1] * e1);
-    A = sat40(A + 2 * y[1] * hi(r.env[1]));
-    for (size_t k = 2; k < 10; ++k) A = sat40(A + 2 * y[k] * hi(r.env[k]));
+    const int64_t A = 2 * B;
 
-    // 3. The modulator, about twice the fundamental, stretched by spectra.
-    const int j = round16(sat40(int64_t{ToneTables::get()->V[ToneTables::kQuarterToneRatio + settings.spectra]} *
-                                inc[0] * 32));
+    // 3. The modulator, about twice the fundamental, stretched by spectra. Its
+    // increment depends only on inc[0] and the spectra word, so it is kept until
+    // inc[0] changes (recomputeRing drops it when spectra may have changed).
+    // |ratio x inc[0] x 32| <= 16864 x 32767 x 32 < 2^35: no 40-bit saturation.
+    if (inc[0] != r.modIncFor) {
+        r.modIncFor = inc[0];
+        r.modInc = round16(int64_t{r.modRatio} * inc[0] * 32);
+    }
     const int64_t m = s[r.modPhase >> 5];
-    r.modPhase = static_cast<uint16_t>(r.modPhase + j);
+    r.modPhase = static_cast<uint16_t>(r.modPhase + r.modInc);
 
-    // 4, 5. Ring modulation: x (1 + 2m / 32768).
-    const int64_t x = round16(A >> 4);
-    const int64_t z = round16(sat40(sat40((2 * m + 32768) * x) * 2));
+    // 4, 5. Ring modulation: x (1 + 2m / 32768). |A >> 4| < 28 x 2^26, so x stays
+    // within +-28673 and needs no 16-bit saturation; |(2m + 32768) x x x 2| < 2^33.
+    const int64_t x = fx::reduce16(A >> 4);
+    const int64_t z = round16((2 * m + 32768) * x * 2);
 
-    // 6. Four one-pole stages.
+    // 6. Four one-pole stages. Stages are rounded 16-bit values or their
+    // renormalisation doublings (|v| <= 2^16), coefficients 16-bit, so each sum
+    // stays below 2^34: no 40-bit saturation.
     const int64_t b2 = 2 * int64_t{r.coefB};
     const int64_t c2 = 2 * int64_t{r.coefC};
     int64_t input = z;
     int64_t T = 0;
     for (size_t i = 0; i < 4; ++i) {
-        T = sat40(r.stage[i] * b2 + input * c2);
+        T = r.stage[i] * b2 + input * c2;
         r.stage[i] = round16(T);
         input = r.stage[i];
     }
 
-    // 7, 8.
-    T >>= std::min(r.exponent, 16);
-    return sat40(sat40(wmul(T, gain)) * 2);
+    // 7, 8. The exponent is 0..16 (0 at a hit, one more per renormalisation while
+    // at most 15); gain is 0..32767, so the product stays below 2^31 + 2^16 and its
+    // doubling needs no saturation.
+    T >>= r.exponent;
+    return fx::wmulQ15(T, gain) * 2;
 }
 
 void ToneChannel::tickRingF4() {

@@ -32,6 +32,9 @@ struct RingState {
     int32_t coefC = 0;
     std::array<uint16_t, 10> phase{};
     uint16_t modPhase = 0;
+    int32_t modRatio = 0;    // Q12 modulator ratio of spectra
+    int32_t modIncFor = -1;  // inc[0] that modInc was made from, -1 for none
+    int32_t modInc = 0;      // modulator phase increment per frame
     int32_t strikeLevel = 0;
     std::array<int32_t, 9> gain{};
 };

@@ -120,7 +120,16 @@ void filterPair(int32_t* hOut, int32_t* gOut, int n, double base, double scale, 
 }  // namespace
 
 
-Tables::Tables() {
+constinit Tables Tables::instance{Unbuilt{}};
+
+Tables::Init::Init() {
+    static const bool built = (instance.build(), true);
+    (void)built;
+}
+
+Tables::Tables() { build(); }
+
+void Tables::build() {
     std::memset(s, 0, sizeof(s));
     std::memset(W, 0, sizeof(W));
 

@@ -7,8 +7,11 @@
 // every word that no table sets is 0. Each 51-entry table is indexed by a
 // parameter value 0..50 (entry n at W[first + n]).
 //
-// Built once on first use under thread-safe static initialisation; read without
-// locks from any thread afterwards; never changed or freed.
+// One process-wide instance, zero until built: it is built during static
+// initialisation, before the dynamic initialisation of anything in a translation
+// unit that includes this header (the Init object below), so get() needs no guard
+// and is safe from other static initialisers too. Read without locks from any
+// thread afterwards; never changed or freed.
 
 #include <cstdint>
 
@@ -52,7 +55,22 @@ public:
 
     int16_t s[kSineSize];
     int32_t W[kWords];
+
+    // Builds the process-wide instance once (the first Init constructed does it).
+    struct Init {
+        Init();
+    };
+
+private:
+    struct Unbuilt {};
+    constexpr explicit Tables(Unbuilt) : s{}, W{} {}
+    void build();
+
+    static Tables instance;
 };
+
+// One per translation unit, constructed before any later object of that unit.
+[[maybe_unused]] static const Tables::Init tablesInit;
 
 // Q15 peak factor for a length a in envelope time steps (1 for a <= 0).
 int32_t envPeakFactor(int a);
@@ -60,10 +78,7 @@ int32_t envPeakFactor(int a);
 // Velocity curve lookup: curve 0 is v * 256; curves 1..5 interpolate their 33 points.
 int32_t velocityCurve(int curve, int velocity);
 
-// Inline so that the per-frame users pay only the initialisation guard, not a call.
-inline const Tables* Tables::get() {
-    static const Tables tables;
-    return &tables;
-}
+// Inline and guard-free: per-frame readers pay neither a call nor a check.
+inline const Tables* Tables::get() { return &instance; }
 
 }  // namespace tavo

@@ -112,7 +112,16 @@ double pitchFactor(int n) { return std::pow(2.0, (0.5 * n - 69.0) / 12.0); }
 }  // namespace
 
 
-ToneTables::ToneTables() {
+constinit ToneTables ToneTables::instance{Unbuilt{}};
+
+ToneTables::Init::Init() {
+    static const bool built = (instance.build(), true);
+    (void)built;
+}
+
+ToneTables::ToneTables() { build(); }
+
+void ToneTables::build() {
     std::memset(V, 0, sizeof(V));
 
     // Pitch, cymbal and wave-34 tables and the one-pole coefficients, one pass over n.

@@ -10,9 +10,12 @@
 //   gain and level words - Q15 (with an exponent word where paired)
 // kBank / kRing / kCymbal steps and levels are Q15.
 //
-// Built once on first use under thread-safe static initialisation; read without
-// locks from any thread afterwards; never changed or freed. Nothing here runs per
-// frame except the lookups, which are constant-time.
+// V is one process-wide instance, zero until built: it is built during static
+// initialisation, before the dynamic initialisation of anything in a translation
+// unit that includes this header (the Init object below), so get() needs no guard
+// and is safe from other static initialisers too. Read without locks from any
+// thread afterwards; never changed or freed. Nothing here runs per frame except
+// the lookups, which are constant-time.
 
 #include <array>
 #include <cstdint>
@@ -80,7 +83,22 @@ public:
     ToneTables();
 
     int32_t V[kWords];
+
+    // Builds the process-wide instance once (the first Init constructed does it).
+    struct Init {
+        Init();
+    };
+
+private:
+    struct Unbuilt {};
+    constexpr explicit ToneTables(Unbuilt) : V{} {}
+    void build();
+
+    static ToneTables instance;
 };
+
+// One per translation unit, constructed before any later object of that unit.
+[[maybe_unused]] static const ToneTables::Init toneTablesInit;
 
 // Tone model of a wave code; Bank (12) for a code outside 0..39.
 ToneModel toneModelOfCode(int code);
@@ -94,10 +112,7 @@ const RingSteps& ringSteps(int code);
 // kCymbal row: row 1 for code 22, row 0 otherwise.
 const CymbalSteps& cymbalSteps(int code);
 
-// Inline so that the per-frame users pay only the initialisation guard, not a call.
-inline const ToneTables* ToneTables::get() {
-    static const ToneTables tables;
-    return &tables;
-}
+// Inline and guard-free: per-frame readers pay neither a call nor a check.
+inline const ToneTables* ToneTables::get() { return &instance; }
 
 }  // namespace tavo

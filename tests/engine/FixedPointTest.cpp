@@ -39,6 +39,28 @@ TEST(FixedPoint, WordsAndWmul) {
     EXPECT_EQ(wrapShl(-1, 4), -16);
 }
 
+TEST(FixedPoint, WordMulQ15AndWmulQ15FitMatchWmulQ15) {
+    const int32_t gains[] = {-32768, -32767, -12345, -1, 0, 1, 2, 16384, 32767, 32768};
+    const int64_t edges[] = {0, 1, -1, 0xFFFF, 0x10000, -0x10000, 0x7FFF8000, 0x7FFFFFFF,
+                             -0x80000000LL, -0x7FFFFFFF, 0x80000000LL, -0x80000001LL,
+                             int64_t{1} << 38, -(int64_t{1} << 39), (int64_t{1} << 39) - 1};
+    for (const int32_t g : gains) {
+        for (const int64_t x : edges) {
+            EXPECT_EQ(wmulQ15Fit(x, g), wmulQ15(x, g)) << x << " * " << g;
+            if (x >= INT32_MIN && x <= INT32_MAX)
+                EXPECT_EQ(wordMulQ15(static_cast<int32_t>(x), g), wmulQ15(x, g)) << x << " * " << g;
+        }
+        uint64_t state = 0x9E3779B97F4A7C15ull;
+        for (int n = 0; n < 20000; ++n) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            const auto x32 = static_cast<int32_t>(static_cast<uint32_t>(state >> 32));
+            const int64_t x40 = static_cast<int64_t>(state) >> 24;
+            EXPECT_EQ(wordMulQ15(x32, g), wmulQ15(x32, g)) << x32 << " * " << g;
+            EXPECT_EQ(wmulQ15Fit(x40, g), wmulQ15(x40, g)) << x40 << " * " << g;
+        }
+    }
+}
+
 TEST(FixedPoint, Reduce16MatchesThePlainRoundingRule) {
     auto plain = [](int64_t p) {
         const int64_t low = p & 0xFFFF;

@@ -155,3 +155,59 @@ TEST(NoiseFilter, InputGainIsTheNoiseWordTimesTheLevelFactor) {
     n.updateCoefs();
     EXPECT_EQ(n.inputGain, 0);
 }
+
+// The frame step (process) against the reference step with a saturation after every
+// reduction, over every type, loud inputs at full resonance and states thrown to the
+// 16-bit ends, so that both the usual case and the saturating one are compared.
+TEST(NoiseFilter, FrameStepEqualsTheSaturatingStep) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>(seed >> 16) - 32768;
+    };
+    const struct { int freq, res, env; } settings[] = {{50, 20, 32767}, {30, 18, 30000}, {5, 0, 20000}, {45, 12, 32767}};
+    for (int type = 0; type < 7; ++type) {
+        for (const auto& s : settings) {
+            NoiseChannel n = held(type, s.freq, s.res, s.env);
+            int saturated = 0;
+            for (int i = 0; i < 4000; ++i) {
+                if (i % 500 == 499) {
+                    for (FilterSection* sec : {&n.section1, &n.section2}) {
+                        const int32_t ends[3] = {-32768, 32767, 0};
+                        sec->low = ends[(i / 500) % 3];
+                        sec->band = ends[(i / 500 + 1) % 3];
+                        sec->in1 = next();
+                        sec->in2 = next();
+                    }
+                }
+                NoiseChannel ref = n;
+                const int noise = (i % 7 < 3) ? (i % 2 == 0 ? 32767 : -32768) : next();
+                n.process(noise);
+                ref.step(ref.section1, fx::mul(ref.envelopeValue(), noise));
+                const int routed[7] = {0, ref.section1.low, 0, ref.section1.band, 0, ref.section1.high, ref.section1.high};
+                ref.step(ref.section2, routed[type]);
+                const int expected[7] = {ref.section1.low,  ref.section2.low,  ref.section1.band, ref.section2.band,
+                                         ref.section1.high, ref.section2.high, ref.section2.high};
+                for (const FilterSection* sec : {&n.section1, &n.section2}) {
+                    for (int v : {sec->low, sec->in1, sec->in2, sec->high, sec->band}) {
+                        if (v == 32767 || v == -32768) ++saturated;
+                    }
+                }
+                ASSERT_EQ(n.section1.low, ref.section1.low) << type << " " << i;
+                ASSERT_EQ(n.section1.in1, ref.section1.in1) << type << " " << i;
+                ASSERT_EQ(n.section1.in2, ref.section1.in2) << type << " " << i;
+                ASSERT_EQ(n.section1.high, ref.section1.high) << type << " " << i;
+                ASSERT_EQ(n.section1.band, ref.section1.band) << type << " " << i;
+                ASSERT_EQ(n.section2.low, ref.section2.low) << type << " " << i;
+                ASSERT_EQ(n.section2.in1, ref.section2.in1) << type << " " << i;
+                ASSERT_EQ(n.section2.in2, ref.section2.in2) << type << " " << i;
+                ASSERT_EQ(n.section2.high, ref.section2.high) << type << " " << i;
+                ASSERT_EQ(n.section2.band, ref.section2.band) << type << " " << i;
+                ASSERT_EQ(n.output, expected[type]) << type << " " << i;
+            }
+            if (s.res == 20) {
+                EXPECT_GT(saturated, 0) << type;
+            }
+        }
+    }
+}
