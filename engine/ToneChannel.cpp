@@ -209,6 +209,7 @@ void ToneChannel::finishWaveSwitch() {
 }
 
 void ToneChannel::switchNow() {
+    completeIncrements();  // the next model may read more of them
     settings.wave = pendingWave;
     pendingWave = -1;
     switchCount = 0;
@@ -254,6 +255,7 @@ void ToneChannel::choke() {
 }
 
 void ToneChannel::setChainWords() {
+    completeIncrements();  // the increments not yet finished follow the old chain words
     const int32_t* V = toneWords();
     switch (model) {
         case ToneModel::TBridge:
@@ -324,6 +326,52 @@ void ToneChannel::setBendWords() {
     bendMant = m;
 }
 
+namespace {
+
+// How many of the chain's increments each model reads (inc[0 .. n - 1]), at least
+// two: the analog family and the FM models read inc[0], the T-bridge and the bank
+// pair inc[0..1], the ring inc[0..9], the cymbal inc[0..5], the bank all sixteen.
+constexpr uint8_t kIncsRead[13] = {2, 2, 2, 2, 2, 2, 2, 10, 2, 2, 6, 2, 16};
+
+// Steps from .. to - 1 of the partial chain (step i gives inc[i + 1]), from the
+// running value A and the last rounded value g, which move on with the steps.
+inline void chainSteps(int64_t& A, int64_t& g, const std::array<int32_t, 15>& steps, int32_t chainB,
+                       std::array<int32_t, 16>& inc, size_t from, size_t to) {
+    // Each step moves A by 2 steps[i] g + 2 chainB g with |steps[i]|, |g| <= 2^15
+    // and |chainB| <= 5388 (the bank stretch words), so by less than 2^31.3, and
+    // at most 14 steps by less than 2^35.1. From |A| < 2^38 no 40-bit saturation
+    // can act, and round16 of a non-negative value is at most 32767 already, so the
+    // usual case drops both.
+    if (static_cast<uint64_t>(A + (int64_t{1} << 38)) < (uint64_t{1} << 39)) {
+        if (chainB == 0) {
+            // C is A: a negative A rounds to g <= 0 and a non-negative one to
+            // g >= 0, so the increment is max(g, 0).
+            for (size_t i = from; i < to; ++i) {
+                A += int64_t{2} * steps[i] * g;
+                g = round16(A);
+                inc[i + 1] = static_cast<int32_t>(std::max<int64_t>(g, 0));
+            }
+        } else {
+            for (size_t i = from; i < to; ++i) {
+                A += int64_t{2} * steps[i] * g;
+                g = round16(A);
+                A += int64_t{2} * chainB * g;
+                inc[i + 1] = A < 0 ? 0 : round16(A);
+            }
+        }
+    } else {
+        for (size_t i = from; i < to; ++i) {
+            A = sat40(A + int64_t{2} * steps[i] * g);
+            g = round16(A);
+            const int64_t C = A + int64_t{2} * chainB * g;
+            inc[i + 1] = C < 0 ? 0 : std::min(round16(sat40(C)), 32767);
+            A = sat40(C);
+        }
+    }
+}
+
+}  // namespace
+
 void ToneChannel::computeIncrements() {
     const int32_t* V = toneWords();
     const int table = model == ToneModel::Cymbal ? ToneTables::kCymbalPitch
@@ -335,51 +383,46 @@ void ToneChannel::computeIncrements() {
     const int64_t d = tm::shiftByExponent(int64_t{bendLevel} * B * 2, bendExp + bendShift - 10);
 
     int64_t A = sat40(B * 65536 + d);
-    A = sat40(A + int64_t{2} * punchLevel * round16(A));
+    // A is within 40 bits, so without a blip (or a chainA stretch below) the
+    // step adds nothing and its saturation leaves A as it is.
+    if (punchLevel != 0) A = sat40(A + int64_t{2} * punchLevel * round16(A));
     A = std::max<int64_t>(A, 0);
 
     inc[0] = round16(A);
 
     A = sat40(A + int64_t{2} * steps[0] * B);
-    const int64_t x = sat40(int64_t{64} * chainA * round16(A));
-    A = sat40(A + int64_t{round16(x)} * 65536);
+    if (chainA != 0) {
+        const int64_t x = sat40(int64_t{64} * chainA * round16(A));
+        A = sat40(A + int64_t{round16(x)} * 65536);
+    }
 
     int64_t g = round16(A);
-    int64_t C = A + int64_t{2} * chainB * g;
+    const int64_t C = A + int64_t{2} * chainB * g;
     inc[1] = C < 0 ? 0 : std::min(round16(sat40(C)), 32767);
     A = sat40(C);
 
-    // The rest of the chain. Each step moves A by 2 steps[i] g + 2 chainB g with
-    // |steps[i]|, |g| <= 2^15 and |chainB| <= 5388 (the bank stretch words), so by
-    // less than 2^31.3, and the 14 steps by less than 2^35.1. From |A| < 2^38 no
-    // 40-bit saturation can act, and round16 of a non-negative value is at most
-    // 32767 already, so the usual case drops both.
-    if (static_cast<uint64_t>(A + (int64_t{1} << 38)) < (uint64_t{1} << 39)) {
-        if (chainB == 0) {
-            // C is A: a negative A rounds to g <= 0 and a non-negative one to
-            // g >= 0, so the increment is max(g, 0).
-            for (size_t i = 1; i < 15; ++i) {
-                A += int64_t{2} * steps[i] * g;
-                g = round16(A);
-                inc[i + 1] = static_cast<int32_t>(std::max<int64_t>(g, 0));
-            }
-        } else {
-            for (size_t i = 1; i < 15; ++i) {
-                A += int64_t{2} * steps[i] * g;
-                g = round16(A);
-                A += int64_t{2} * chainB * g;
-                inc[i + 1] = A < 0 ? 0 : round16(A);
-            }
-        }
+    // The rest of the chain only as far as the model reads it; the increments
+    // after those follow from A, g, steps and chainB alone, so they are finished
+    // (completeIncrements) only when the model or the chain words change.
+    const size_t count = kIncsRead[static_cast<size_t>(model)];
+    if (count == 16) {
+        chainSteps(A, g, steps, chainB, inc, 1, 15);
+        incCount = 16;
     } else {
-        for (size_t i = 1; i < 15; ++i) {
-            A = sat40(A + int64_t{2} * steps[i] * g);
-            g = round16(A);
-            C = A + int64_t{2} * chainB * g;
-            inc[i + 1] = C < 0 ? 0 : std::min(round16(sat40(C)), 32767);
-            A = sat40(C);
-        }
+        chainSteps(A, g, steps, chainB, inc, 1, count - 1);
+        chainRest = A;
+        chainRound = static_cast<int32_t>(g);
+        incCount = static_cast<int32_t>(count);
     }
+    for (size_t i = 0; i < 16; ++i) inc16[i] = static_cast<uint16_t>(inc[i]);
+}
+
+void ToneChannel::completeIncrements() {
+    if (incCount >= 16) return;
+    int64_t A = chainRest;
+    int64_t g = chainRound;
+    chainSteps(A, g, steps, chainB, inc, static_cast<size_t>(incCount - 1), 15);
+    incCount = 16;
     for (size_t i = 0; i < 16; ++i) inc16[i] = static_cast<uint16_t>(inc[i]);
 }
 

@@ -111,7 +111,12 @@ public:
     void recompute(int mask);
     // Sets model m's envelope words to its silence values (fast decay rates).
     void kill(ToneModel m);
+    // The chain of partial increments from the pitch state. Only as many as the
+    // active model reads are computed at once (see kIncsRead in ToneChannel.cpp);
+    // completeIncrements() finishes the rest, as computeIncrements would have, and
+    // runs before the model or the chain words change.
     void computeIncrements();
+    void completeIncrements();
     void setChainWords();
     void setBendWords();
     int pamt() const { return tm::punchAmount(settings.punch); }
@@ -212,7 +217,10 @@ public:
     int32_t chainA = 0;                // Q10 stretch of the first chain step
     int32_t chainB = 0;                // stretch of every chain step
     std::array<int32_t, 15> steps{};   // Q15 ratio steps of the partial chain
-    std::array<int32_t, 16> inc{};     // phase increments per frame, 0..32767
+    std::array<int32_t, 16> inc{};     // phase increments per frame, 0..32767 (see incCount)
+    int32_t incCount = 16;             // inc[0 .. incCount - 1] are current, the rest wait for completeIncrements
+    int64_t chainRest = 0;             // the chain's running value and last rounded value after
+    int32_t chainRound = 0;            //   inc[incCount - 1], from which the rest follow
     std::array<uint16_t, 16> inc16{};  // inc[] as 16-bit words, for the models' 16-bit phase adds
     int32_t hiWeight = 0;              // Q15 dec_lo weights of the last hit
     int32_t loWeight = 0;
