@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace tavo {
 
@@ -58,20 +59,34 @@ bool EchoList::anyDue(uint64_t now, int channel) const {
 
 template <typename OnDue>
 EchoList::Scan EchoList::scan(uint64_t now, OnDue&& onDue) const {
+    // Every due time lies within 2^62 of now (records are due at most one repeat
+    // interval, below 2^56, after the frame that queued them, and leave when due),
+    // so the earliest of the records not due is the one with the least positive
+    // difference to now.
     Scan sc;
     sc.now = now;
-    for (int i = 0; i < size_; ++i) {
-        const Record& r = records[slot(i)];
-        if (echo::isDue(r.due, now)) {
-            if (sc.first < 0) sc.first = i;
-            sc.last = i;
-            ++sc.count;
-            onDue(r);
-        } else if (!sc.haveLater || static_cast<int64_t>(r.due - sc.later) < 0) {
-            sc.later = r.due;
-            sc.haveLater = true;
+    int64_t least = INT64_MAX;
+    // The ring's records in order: from head to the end of the array, then from 0.
+    const int firstPart = std::min(size_, kCapacity - head);
+    for (int part = 0; part < 2; ++part) {
+        const int begin = part == 0 ? head : 0;
+        const int end = part == 0 ? head + firstPart : size_ - firstPart;
+        for (int k = begin; k < end; ++k) {
+            const Record& r = records[static_cast<size_t>(k)];
+            const auto d = static_cast<int64_t>(r.due - now);
+            if (d <= 0) [[unlikely]] {
+                const int i = part == 0 ? k - head : firstPart + k;
+                if (sc.first < 0) sc.first = i;
+                sc.last = i;
+                ++sc.count;
+                onDue(r);
+            } else {
+                least = std::min(least, d);
+            }
         }
     }
+    sc.haveLater = sc.count < size_;
+    sc.later = now + static_cast<uint64_t>(least);
     sc.valid = true;
     return sc;
 }

@@ -411,25 +411,23 @@ struct Engine::State {
         }
         std::array<int64_t, 6> tone;
         for (size_t i = 0; i < 6; ++i) tone[i] = tones[i].process();
-        std::array<int64_t, 6> sum;
+        // Then channel by channel the rest of the chain, whose values the taps copy
+        // as they are made.
         for (size_t i = 0; i < 6; ++i) {
             // The noise exponent only counts doublings (0..16), so undoing them is
             // one right shift.
             const int64_t noiseTerm = (static_cast<int64_t>(noise[i].output) * 65536) >> noise[i].exponent;
-            sum[i] = fx::sat40(tone[i] + noiseTerm);
-        }
-        std::array<int64_t, 6> dist;
-        for (size_t i = 0; i < 6; ++i) dist[i] = distortions[i].process(sum[i] >> 2);
-        std::array<int64_t, 6> words;
-        for (size_t i = 0; i < 6; ++i) words[i] = wordOf40(dist[i] + clickOut[i] * 65536);
-        for (size_t i = 0; i < 6; ++i) previousOutputs[i] = eqs[i].process(words[i]);
-        if (taps != nullptr) {
-            for (size_t i = 0; i < 6; ++i) {
-                taps->toneNoise[i] = sum[i];
-                taps->distortionIn[i] = sum[i] >> 2;
-                taps->distortionOut[i] = dist[i];
-                taps->channelWord[i] = words[i];
-                taps->eqOut[i] = previousOutputs[i];
+            const int64_t sum = fx::sat40(tone[i] + noiseTerm);
+            const int64_t dist = distortions[i].process(sum >> 2);
+            const int32_t word = wordOf40(dist + clickOut[i] * 65536);
+            const int64_t eqOut = eqs[i].process(word);
+            previousOutputs[i] = eqOut;
+            if (taps != nullptr) {
+                taps->toneNoise[i] = sum;
+                taps->distortionIn[i] = sum >> 2;
+                taps->distortionOut[i] = dist;
+                taps->channelWord[i] = word;
+                taps->eqOut[i] = eqOut;
             }
         }
 
