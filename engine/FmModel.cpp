@@ -251,11 +251,11 @@ int64_t ToneChannel::processFmStack() {
     // Each pair: the modulator's sine u moves its carrier's phase by round16(D u +
     // carrier increment x 65536), the carrier sounds its sine y times 2 hi(env1) +
     // hi(env2). Ranges: |D| <= 65536, |u| <= 32767 and the carrier increments are
-    // 0..32767 (inc[0] >= 0, the ratios d and c positive), so the sum lies within
-    // -2^31..2^33: the 40-bit saturation and the lower 16-bit one cannot act, only
-    // the upper. The levels are 16-bit and |y| <= 32767, so X, the sum of the three
-    // pairs at half scale, stays below 9 x 2^30 in magnitude and none of the 40-bit
-    // saturations of the running sum can act either.
+    // 0..32767 (inc[0] >= 0, the ratios d and c positive for spectra 0..99), so the
+    // sum lies within -2^31..2^33: the 40-bit saturation and the lower 16-bit one
+    // cannot act, only the upper. The levels are 16-bit and |y| <= 32767, so X, the
+    // sum of the three pairs at half scale, stays below 9 x 2^30 in magnitude and
+    // none of the 40-bit saturations of the running sum can act either.
     int64_t X = 0;
     for (size_t j = 0; j < 3; ++j) {
         const int64_t u = s[f.modPhase[j] >> 5];
