@@ -96,6 +96,7 @@ void stackWords(FmStackState& f, const ToneSettings& s, int32_t I) {
     f.depthEnv = 2 * mul(E, E);
     f.timbreFactor = timbreDecayFactor(s.timbDec, true);
     f.depth = stackDepth(f);
+    f.sine = Tables::get()->s;
     stackSteps(f, I);
 }
 
@@ -245,7 +246,11 @@ int64_t ToneChannel::processFmChain() {
 int64_t ToneChannel::processFmStack() {
     FmStackState& f = fmStack;
     if (inc[0] != f.stepsFor) [[unlikely]] stackSteps(f, inc[0]);
-    const int16_t* s = Tables::get()->s;
+    if (gain != f.gainFor) [[unlikely]] {
+        f.gainThird = static_cast<int32_t>(fx::reduce16(int64_t{gain} * 21844));
+        f.gainFor = gain;
+    }
+    const int16_t* s = f.sine;
     const int64_t D = f.depth;
 
     // Each pair: the modulator's sine u moves its carrier's phase by round16(D u +
@@ -274,8 +279,7 @@ int64_t ToneChannel::processFmStack() {
     // half to even, at most 10923) and the result below 2^34 in magnitude: no
     // saturation acts.
     const int64_t x = X >> (f.envShift + 3);
-    const int64_t g = fx::reduce16(int64_t{gain} * 21844);  // a third of the gain
-    return ((x * g) >> 15) * 16;
+    return ((x * f.gainThird) >> 15) * 16;
 }
 
 void ToneChannel::renormFm() {
