@@ -88,7 +88,9 @@ inline int32_t sawFrame(uint16_t p, int32_t k, int z, int32_t reach, int32_t spa
     if (static_cast<uint32_t>(ps + reach) < static_cast<uint32_t>(span)) [[unlikely]] {
         const int32_t tc = round16(fx::shl64(int64_t{ps * k}, z + 1)) ^ 0x7FFF;
         const int32_t r = round16(int64_t{2} * tc * tc);
-        return wrap16(ps >= 0 ? base + r : base - r);
+        // + r for ps >= 0, - r below, without a branch: the sign flips across the corner.
+        const int32_t sign = ps >> 31;
+        return wrap16(base + ((r ^ sign) - sign));
     }
     return base;
 }
@@ -115,11 +117,23 @@ inline int64_t wmulGain(int64_t x, int32_t g) {
 // round16(v) >= 32639 or <= -32641, which holds whenever |v| >= 32641 x 2^16, that is
 // |ps| |k| 2^z >= 32641 x 2^15: for |ps| >= B = ceil(32641 x 2^15 / (|k| 2^z)). The
 // reach is B - 1, at most 32768 (every phase, as for k = 0).
+// |k| 2^z <= 2^30 and kN + d - 1 < 2^32: the quotient is formed in 32 unsigned bits.
 int32_t cornerReach(int32_t k, int z) {
-    const int64_t d = (k < 0 ? -int64_t{k} : int64_t{k}) << z;
-    constexpr int64_t kN = int64_t{32641} << 15;
+    const uint32_t d = static_cast<uint32_t>(k < 0 ? -k : k) << z;
+    constexpr uint32_t kN = uint32_t{32641} << 15;
     if (d == 0) return 32768;
-    return static_cast<int32_t>(std::min<int64_t>((kN + d - 1) / d - 1, 32768));
+    return static_cast<int32_t>(std::min<uint32_t>((kN + d - 1) / d - 1, 32768));
+}
+
+// The second oscillator's increment for inc[0] = inc0 at spectra setting `spectra`; it
+// only changes with those two, so the record keeps it with them.
+int32_t secondIncrement(AnalogState& a, int32_t inc0, int32_t spectra) {
+    if (inc0 != a.inc2Of || spectra != a.inc2Spectra) [[unlikely]] {
+        a.inc2 = round16(sat40(int64_t{inc0} * toneWords()[ToneTables::kRatio + spectra] * 16));
+        a.inc2Of = inc0;
+        a.inc2Spectra = spectra;
+    }
+    return a.inc2;
 }
 
 // Corner-correction slope for an increment: g / (inc << nsb(inc)), 16-bit quotient;
@@ -156,19 +170,23 @@ int64_t squareFrame(AnalogState& a, int32_t inc0, int32_t inc2, int32_t gain) {
     a.phase2 = static_cast<uint16_t>(a.phase2 + inc2);
     const int32_t d2 = sawFrame(static_cast<uint16_t>(a.phase2 + o2), a.slope2, a.slopeShift2, a.reach2, a.span2) -
                        sawFrame(a.phase2, a.slope2, a.slopeShift2, a.reach2, a.span2);
-    // The saw differences are within 2^16 and the weights 16-bit: the sum
+    // The saw differences are within +-65535 and the weights 16-bit: the sum
     // q = 2 (mixA d1 + mixB d2) stays below 2^34 unsaturated, and q >> 2 is
-    // (mixA d1 + mixB d2) >> 1.
-    const int32_t x = round16((int64_t{mixA} * d1 + int64_t{mixB} * d2) >> 1);
+    // (mixA d1 + mixB d2) >> 1. oscMix stays within 0..32767 (0 in a fresh record,
+    // and its glide maps 0..32767 into 128..32767), so mixB = 32767 - mixA >= 0 and
+    // |mixA d1 + mixB d2| <= 32767 x 65535: x is within +-16384 without saturation,
+    // and with |4 hi(env1) + 2 hi(env2)| <= 196608 the low-pass input env >> 1 (or
+    // >> 2) reduces to within +-24576, again without saturation.
+    const int32_t x = static_cast<int32_t>(fx::reduce16((int64_t{mixA} * d1 + int64_t{mixB} * d2) >> 1));
     const int64_t env = envelopeOf(a, x);
     if constexpr (!hp) {
-        const int64_t y = lowPass4(a, round16(env >> 1)) >> a.envShift;
+        const int64_t y = lowPass4(a, static_cast<int32_t>(fx::reduce16(env >> 1))) >> a.envShift;
         return 4 * wmulGain(y, round16(int64_t{gain} * 46396));
     } else {
         // The low-pass output is below 2^33, 4 y below 2^35. The high-pass states
         // and hpB are 16-bit, hpA within 1..32767 and hpNotA = ~hpA: each product is
         // at most 2^30, each sum below 2^33, so no 40-bit saturation acts.
-        const int64_t y = lowPass4(a, round16(env >> 2));
+        const int64_t y = lowPass4(a, static_cast<int32_t>(fx::reduce16(env >> 2)));
         const int32_t z = round16(4 * y);
         const int64_t t = 2 * (int64_t{a.hp1} * a.hpNotA + int64_t{z} * a.hpA) - 2 * int64_t{a.hp2} * a.hpB;
         a.hp1 = z;
@@ -392,8 +410,7 @@ void ToneChannel::tickAnalogF16() {
     }
     if (model == ToneModel::Pulse) return;
 
-    const int32_t inc2 =
-        round16(sat40(int64_t{toneWords()[ToneTables::kRatio + settings.spectra]} * inc[0] * 16));
+    const int32_t inc2 = secondIncrement(a, inc[0], settings.spectra);
     if (inc2 != a.slopeInc2 || g != a.slopeG2) {
         slopeOf(inc2, g, a.slope2, a.slopeShift2, a.reach2, a.span2);
         a.slopeInc2 = inc2;
@@ -435,13 +452,7 @@ void ToneChannel::tickAnalogF256() {
 int64_t ToneChannel::processAnalog() {
     AnalogState& a = analog;
     const int32_t inc0 = inc[0];
-    // The second oscillator's increment only changes with inc[0] and spectra.
-    if (inc0 != a.inc2Of || settings.spectra != a.inc2Spectra) [[unlikely]] {
-        a.inc2 = round16(sat40(int64_t{inc0} * toneWords()[ToneTables::kRatio + settings.spectra] * 16));
-        a.inc2Of = inc0;
-        a.inc2Spectra = settings.spectra;
-    }
-    const int32_t inc2 = a.inc2;
+    const int32_t inc2 = secondIncrement(a, inc0, settings.spectra);
     const int32_t mixA = a.oscMix;
     const int32_t mixB = a.oscMix ^ 0x7FFF;
 

@@ -29,6 +29,42 @@ int32_t timbreHit(int32_t env, int v) {
     return tm::withHi(env, hitLevel(hi(env), v));
 }
 
+// The FM chain's words that follow the timbre envelope: B's modulation depth and
+// output level at its level.
+void chainDepth(FmChainState& f) {
+    const int32_t timb = hi(f.timbEnvLevel);
+    f.depthB = mul(f.dB, timb);
+    f.levelB = int64_t{mul(timb, f.lB)} + f.lA;
+}
+
+// The FM chain's words for the increment I = inc[0]: A's phase step and B's
+// increment word.
+void chainSteps(FmChainState& f, int32_t I) {
+    f.stepA = static_cast<uint16_t>(round16(sat40(f.rA * 64 * I)));
+    f.baseB = sat40(64 * int64_t{I} * f.rB);
+    f.stepsFor = I;
+}
+
+// Every word of the FM chain that follows the settings, the timbre envelope or inc[0].
+void chainWords(FmChainState& f, const ToneSettings& s, int32_t I) {
+    const int code = s.wave;
+    const int32_t* k = kC[code == 28 ? 0 : (code == 32 ? 1 : 2)];
+    const int64_t H = 4 * int64_t{ToneTables::get()->V[ToneTables::kSemitoneRatio + s.spectra]};
+    const int32_t T = amount50(s.timbre);
+    const int32_t E = amount50(s.timbEnv);
+    const int32_t tt = mul(T, T);
+    const int32_t ee = mul(E, E);
+    f.rA = round16(sat40(k[2] * H));
+    f.rB = wrap16(round16(sat40(k[3] * H)) + (k[4] >> 4));
+    f.dA = mul(tt, k[0]);
+    f.dB = mul(ee, k[0]);
+    f.lA = mul(tt, 32767);
+    f.lB = mul(ee, 32767);
+    f.timbreFactor = timbreDecayFactor(s.timbDec, true);
+    chainDepth(f);
+    chainSteps(f, I);
+}
+
 // The FM stack's modulation depth of the carriers: twice round16(T^2 x 65536 +
 // 2 E^2 x the timbre envelope level), T and E the timbre and timb_env amounts. Both
 // terms are below 2^31 in magnitude (Q15 squares, a 16-bit level), so the 40-bit
@@ -84,7 +120,10 @@ FmStackRatios fmStackRatios(int code, int spectra) {
 
 void ToneChannel::recomputeFm(int mask) {
     // Every change of wave, spectra, timbre, timb_env or timb_dec comes with a recompute.
-    if (model == ToneModel::FmStack) stackWords(fmStack, settings, inc[0]);
+    if (model == ToneModel::FmStack)
+        stackWords(fmStack, settings, inc[0]);
+    else
+        chainWords(fmChain, settings, inc[0]);
     if ((mask & kDecay) == 0) return;
     const int32_t* V = ToneTables::get()->V;
     const int32_t* W = Tables::get()->W;
@@ -113,6 +152,7 @@ void ToneChannel::hitFm(int v, ToneRandom& random, int channel) {
     if (model == ToneModel::FmChain) {
         FmChainState& f = fmChain;
         f.timbEnvLevel = timbreHit(f.timbEnvLevel, v);
+        chainDepth(f);
         decLoWeights(v);
         strikeEnvelopePair(f, v, w, f.phaseC);
         recomputeFm(kDecay);
@@ -148,10 +188,10 @@ void ToneChannel::hitFm(int v, ToneRandom& random, int channel) {
 void ToneChannel::tickFmF2() {
     const bool linear = settings.decayType == 1;
     if (model == ToneModel::FmChain) {
-        const int32_t e = timbreDecayFactor(settings.timbDec, true);
         FmChainState& f = fmChain;
         f.env1 = tm::decayLin(f.env1, f.rate1);
-        f.timbEnvLevel = tm::decayExp(f.timbEnvLevel, e);
+        f.timbEnvLevel = tm::decayExp(f.timbEnvLevel, f.timbreFactor);
+        chainDepth(f);
         f.env2 = tm::decayTick(f.env2, f.rate2, f.rate3, linear);
         return;
     }
@@ -165,48 +205,41 @@ void ToneChannel::tickFmF2() {
 
 int64_t ToneChannel::processFmChain() {
     FmChainState& f = fmChain;
-    const Tables& tb = *Tables::get();
-    const int code = settings.wave;
-    const int32_t* k = kC[code == 28 ? 0 : (code == 32 ? 1 : 2)];
-    const int64_t H = 4 * int64_t{ToneTables::get()->V[ToneTables::kSemitoneRatio + settings.spectra]};
-    const int64_t I = inc[0];
+    if (inc[0] != f.stepsFor) [[unlikely]] chainSteps(f, inc[0]);
+    const int16_t* s = Tables::get()->s;
 
-    const int32_t T = amount50(settings.timbre);
-    const int32_t E = amount50(settings.timbEnv);
-    const int32_t tt = mul(T, T);
-    const int32_t ee = mul(E, E);
-    const int64_t rA = round16(sat40(k[2] * H));
-    const int64_t rB = wrap16(round16(sat40(k[3] * H)) + (k[4] >> 4));
-    const int64_t dA = mul(tt, k[0]);
-    const int32_t dB = mul(ee, k[0]);
-    const int32_t lA = mul(tt, 32767);
-    const int32_t lB = mul(ee, 32767);
-    const int32_t timb = hi(f.timbEnvLevel);
+    // Ranges: inc[0] is 0..32767, rB, dA, the depth and the level are 16-bit values
+    // (levelB at most 65534) and the sines at most 32767 in magnitude, so B's
+    // increment word stays below 2^37, its modulated sum below 2^37 + 2^32, B's output
+    // o below 2^33, the smoothing sum below 2^28 + 2^31, the difference term below
+    // 2^37 and the carrier's increment sum below 2^37 + 2^31 in magnitude: none of the
+    // 40-bit saturations can act. The 16-bit ones can and stay.
 
     // Modulator A.
-    const int64_t a = 2 * int64_t{tb.s[f.phaseA >> 5]};
-    f.phaseA = static_cast<uint16_t>(f.phaseA + round16(sat40(rA * 64 * I)));
+    const int64_t a = 2 * int64_t{s[f.phaseA >> 5]};
+    f.phaseA = static_cast<uint16_t>(f.phaseA + f.stepA);
 
     // Modulator B, frequency-modulated by A.
-    int64_t X = sat40(sat40(64 * I * rB) + dA * a);
-    X = sat40(X + a * mul(dB, timb));
-    const int64_t b = tb.s[f.phaseB >> 5];
+    const int64_t X = f.baseB + f.dA * a + a * f.depthB;
+    const int64_t b = s[f.phaseB >> 5];
     f.phaseB = static_cast<uint16_t>(f.phaseB + round16(X));
 
     // Depth: B's output scaled, smoothed and differentiated.
-    const int64_t o = sat40(2 * b * (int64_t{mul(timb, lB)} + lA));
-    const int32_t smoothed = round16(sat40((o >> 5) + int64_t{f.smooth} * 64484));
-    const int64_t d = sat40(sat40(int64_t{smoothed - f.smooth} * 65010) * 32);
+    const int64_t o = 2 * b * f.levelB;
+    const int32_t smoothed = round16((o >> 5) + int64_t{f.smooth} * 64484);
+    const int64_t d = int64_t{smoothed - f.smooth} * 65010 * 32;
     f.smooth = smoothed;
 
-    // Carrier.
+    // Carrier. Its sine y times 4 hi(env1) + 2 hi(env2) is below 6 x 2^30 in
+    // magnitude, so the clamp at the 40-bit maximum cannot act; read at exponent
+    // envShift (0..16: only right shifts, none clamped) and reduced by 2 bits it is a
+    // 16.16 word below 2^31, whose upper half needs no saturation: times the Q15 gain
+    // it is the plain product reduced by 15 bits, below 2^31, and no saturation acts.
     const uint16_t c = f.phaseC;
-    f.phaseC = static_cast<uint16_t>(f.phaseC + round16(sat40(I * 65536 + d)));
-    const int64_t y = tm::interpSine(c);
-
-    const int64_t A = std::min(4 * int64_t{hi(f.env1)} * y + 2 * int64_t{hi(f.env2)} * y, fx::kSat40Max);
-    const int64_t out = wmul(tm::shiftByExponent(A, f.envShift) >> 2, gain);
-    return sat40(2 * sat40(out));
+    f.phaseC = static_cast<uint16_t>(c + round16(int64_t{inc[0]} * 65536 + d));
+    const int64_t y = sineAt(s, c);
+    const int64_t A = (2 * int64_t{hi(f.env1)} + hi(f.env2)) * y;  // half the level product
+    return ((A >> (f.envShift + 1)) * gain >> 15) * 2;
 }
 
 int64_t ToneChannel::processFmStack() {
@@ -287,6 +320,7 @@ void ToneChannel::enterFm() {
         FmChainState& f = fmChain;
         f.env1 = f.env2 = f.timbEnvLevel = 0;
         f.phaseA = f.phaseB = f.phaseC = 0;
+        chainWords(f, settings, inc[0]);
         return;
     }
     FmStackState& f = fmStack;

@@ -34,11 +34,32 @@ struct FmChainState {
     int32_t rate3 = 0;
     int32_t env1Start = 0;
     int32_t env2Start = 0;
-    int32_t envShift = 0;
+    int32_t envShift = 0;  // 0..16: set to 0 by a hit, raised by one at most to 16 by renormFm
     uint16_t phaseA = 0;
     uint16_t phaseB = 0;
     uint16_t phaseC = 0;
     int32_t smooth = 0;
+
+    // Words the frame and the F2 tick read, computed where their inputs change.
+    // rA, rB (the modulators' ratios), dA, dB (the depths of A on B), lA, lB (B's
+    // output levels) and timbreFactor (the timbre envelope's decay factor) follow the
+    // settings: recomputeFm and the entry reset set them. depthB (dB at the timbre
+    // envelope level) and levelB (lA + lB at that level) follow the timbre envelope
+    // too: the hit and the F2 tick refresh them. stepA (modulator A's phase step) and
+    // baseB (modulator B's increment word) belong to the increment inc[0] held in
+    // stepsFor (-1: not yet computed); the frame redoes them when inc[0] moves.
+    int64_t rA = 0;
+    int64_t rB = 0;
+    int64_t dA = 0;
+    int32_t dB = 0;
+    int32_t lA = 0;
+    int32_t lB = 0;
+    int32_t timbreFactor = 0;
+    int64_t depthB = 0;
+    int64_t levelB = 0;
+    int64_t baseB = 0;
+    int32_t stepsFor = -1;
+    uint16_t stepA = 0;
 };
 
 struct FmStackState {

@@ -3,6 +3,8 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +19,27 @@ constexpr double kQuietRatio = 0.00031623;   // 70 dB under the peak so far
 constexpr int64_t kAbortPollFrames = 4096;
 
 int clampToRange(const ChannelParams& params, Param p) { return std::clamp(params[p], 0, paramInfo(p).max); }
+
+// 2^-e for the envelope exponents 0..16.
+constexpr std::array<double, 17> kPowersOfHalf = [] {
+    std::array<double, 17> p{};
+    double v = 1.0;
+    for (double& x : p) {
+        x = v;
+        v *= 0.5;
+    }
+    return p;
+}();
+
+// Engine::noiseEnvelopeLevel of channel 0: value / 32768 x 2^-exponent. Scaling by an
+// exact power of two (the product cannot underflow) gives the same double as ldexp.
+double noiseLevel(const Engine& engine) {
+    const double value = engine.noiseEnvelopeValue(0) / 32768.0;
+    const int exponent = engine.noiseEnvelopeExponent(0);
+    if (exponent >= 0 && exponent < static_cast<int>(kPowersOfHalf.size()))
+        return value * kPowersOfHalf[static_cast<size_t>(exponent)];
+    return std::ldexp(value, -exponent);
+}
 
 }  // namespace
 
@@ -42,6 +65,7 @@ HitLevelRecorder::HitLevelRecorder(HitLevels& levels, int64_t minFrames) : level
     levels_.noiseSet.assign(kHitBins, false);
     levels_.length = 0.0;
     for (int i = 0; i < kHitBins; ++i) ends_[i] = hitBinEnd(i);
+    binEnd_ = ends_[0];
 }
 
 void HitLevelRecorder::closeWindow() {
@@ -52,8 +76,16 @@ void HitLevelRecorder::closeWindow() {
     levels_.toneSet[static_cast<size_t>(k)] = true;
 }
 
+void HitLevelRecorder::writeEnds() {
+    if (lastTone_ >= 0) levels_.toneEnd = static_cast<double>(lastTone_ + 1) / kEngineRate;
+    if (lastNoise_ >= 0) levels_.noiseEnd = static_cast<double>(lastNoise_ + 1) / kEngineRate;
+}
+
 bool HitLevelRecorder::frame(int64_t j, int64_t t, double n) {
-    while (bin_ < kHitBins - 1 && j >= ends_[bin_]) ++bin_;
+    if (j >= binEnd_) {
+        while (bin_ < kHitBins - 1 && j >= ends_[bin_]) ++bin_;
+        binEnd_ = bin_ < kHitBins - 1 ? ends_[bin_] : INT64_MAX;
+    }
 
     if (j - windowStart_ >= kWindowFrames || (t >= 0 && previousTone_ < 0)) {
         closeWindow();
@@ -67,28 +99,40 @@ bool HitLevelRecorder::frame(int64_t j, int64_t t, double n) {
     }
     previousTone_ = t;
 
-    if (t != 0) levels_.toneEnd = static_cast<double>(j + 1) / kEngineRate;
-    if (n != 0.0) levels_.noiseEnd = static_cast<double>(j + 1) / kEngineRate;
+    if (t != 0) lastTone_ = j;
+    if (n != 0.0) lastNoise_ = j;
 
     const double noiseMagnitude = std::fabs(n);
     const size_t b = static_cast<size_t>(bin_);
     levels_.noise[b] = std::max(levels_.noise[b], noiseMagnitude);
-    levels_.noiseSet[b] = true;
+    if (bin_ != noiseSetBin_) {
+        levels_.noiseSet[b] = true;
+        noiseSetBin_ = bin_;
+    }
 
-    maxTone_ = std::max(maxTone_, magnitude);
-    maxNoise_ = std::max(maxNoise_, noiseMagnitude);
-    const bool loud = static_cast<double>(magnitude) > kQuietRatio * static_cast<double>(maxTone_) ||
-                      noiseMagnitude > kQuietRatio * maxNoise_;
+    // The quiet thresholds change only with the maxima (kept as products, the same
+    // values as formed anew each frame).
+    if (magnitude > maxTone_) {
+        maxTone_ = magnitude;
+        quietTone_ = kQuietRatio * static_cast<double>(maxTone_);
+    }
+    if (noiseMagnitude > maxNoise_) {
+        maxNoise_ = noiseMagnitude;
+        quietNoise_ = kQuietRatio * maxNoise_;
+    }
+    const bool loud = static_cast<double>(magnitude) > quietTone_ || noiseMagnitude > quietNoise_;
     if (loud) loudUntil_ = j + 1;
 
     if (!loud && j >= minFrames_ && j - loudUntil_ >= kQuietTailFrames) {
         closeWindow();
+        writeEnds();
         levels_.length = static_cast<double>(j) / kEngineRate;
         return true;
     }
     const int64_t total = ends_[kHitBins - 1];
     if (j + 1 == total) {
         closeWindow();
+        writeEnds();
         levels_.length = static_cast<double>(total) / kEngineRate;
         return true;
     }
@@ -107,10 +151,13 @@ bool renderHitLevels(const ChannelParams& params, int velocity, HitLevels& level
 
     Engine::BusFrame out{};
     for (int64_t j = 0;; ++j) {
-        if (j % kAbortPollFrames == 0 && abort && abort()) return false;
+        if (j % kAbortPollFrames == 0 && abort && abort()) {
+            recorder.writeEnds();
+            return false;
+        }
         engine->renderFrame(out, nullptr);
         const int64_t t = engine->toneOutput(0);
-        const double n = engine->noiseEnvelopeLevel(0);
+        const double n = noiseLevel(*engine);
         if (recorder.frame(j, t, n)) return true;
     }
 }

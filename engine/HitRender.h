@@ -52,6 +52,10 @@ public:
     // Returns true when the render ends with this frame (length is then written).
     bool frame(int64_t j, int64_t t, double n);
 
+    // Writes the end times of the frames taken so far (frame() does so itself when
+    // it ends the render).
+    void writeEnds();
+
 private:
     void closeWindow();
 
@@ -59,13 +63,19 @@ private:
     int64_t minFrames_;
     int64_t ends_[kHitBins];
     int bin_ = 0;
+    int64_t binEnd_ = 0;     // ends_[bin_]
+    int noiseSetBin_ = -1;   // the bin whose noiseSet flag is already written
     int64_t windowStart_ = 0;
     int64_t peak_ = 0;       // window peak of |t|, 0 for an empty window
     int64_t peakFrame_ = 0;
     int64_t previousTone_ = 0;
     int64_t maxTone_ = 0;
     double maxNoise_ = 0.0;
-    int64_t loudUntil_ = 0;  // one more than the last loud frame
+    double quietTone_ = 0.0;   // kQuietRatio x maxTone_
+    double quietNoise_ = 0.0;  // kQuietRatio x maxNoise_
+    int64_t loudUntil_ = 0;    // one more than the last loud frame
+    int64_t lastTone_ = -1;    // last frame with t != 0, -1 for none
+    int64_t lastNoise_ = -1;   // last frame with n != 0, -1 for none
 };
 
 }  // namespace tavo
