@@ -97,6 +97,10 @@ void Resampler::buildTable(double cutoff, int m) {
     const double h = 2.0 * cutoff;
     const double pi = std::numbers::pi;
     std::vector<double> values(static_cast<size_t>(kPhases + 1) * static_cast<size_t>(taps));
+    // The window at b = q / 1024 for |q| = 0 .. 1024 m, each worked out once: b and
+    // -b give the same r x r, so the same window (-1 marks one not yet known; the
+    // window is at least 1).
+    std::vector<double> windows(static_cast<size_t>(kPhases) * static_cast<size_t>(m) + 1, -1.0);
     for (int i = 0; i <= kPhases; ++i) {
         for (int j = 0; j < taps; ++j) {
             const double b = static_cast<double>(i) / 1024.0 + static_cast<double>(m - 1) - static_cast<double>(j);
@@ -104,8 +108,12 @@ void Resampler::buildTable(double cutoff, int m) {
             if (std::fabs(b) < static_cast<double>(m)) {
                 const double hb = h * b;
                 const double s = hb == 0.0 ? 1.0 : std::sin(pi * h * b) / (pi * h * b);
-                const double r = b / static_cast<double>(m);
-                const double w = besselI0(kBeta * std::sqrt(1.0 - r * r));
+                const long long q = i + static_cast<long long>(kPhases) * (m - 1 - j);
+                double& w = windows[static_cast<size_t>(q < 0 ? -q : q)];
+                if (w < 0.0) {
+                    const double r = b / static_cast<double>(m);
+                    w = besselI0(kBeta * std::sqrt(1.0 - r * r));
+                }
                 value = s * h * w / i0b;
             }
             values[static_cast<size_t>(i) * taps + j] = value;
