@@ -60,10 +60,13 @@ inline int64_t lowPass4(AnalogState& a, int32_t x) {
     const int64_t ca = 2 * int64_t{a.coefA};
     const int64_t cb = 2 * int64_t{a.coefB};
     if (static_cast<uint32_t>(a.coefA) <= 32767u) [[likely]] {
-        a.lp[0] = static_cast<int32_t>(fx::reduce16(a.lp[0] * cb + x * ca));
-        a.lp[1] = static_cast<int32_t>(fx::reduce16(a.lp[1] * cb + a.lp[0] * ca));
-        a.lp[2] = static_cast<int32_t>(fx::reduce16(a.lp[2] * cb + a.lp[1] * ca));
-        const int64_t y = a.lp[3] * cb + a.lp[2] * ca;
+        const int64_t s0 = fx::reduce16(a.lp[0] * cb + x * ca);
+        const int64_t s1 = fx::reduce16(a.lp[1] * cb + s0 * ca);
+        const int64_t s2 = fx::reduce16(a.lp[2] * cb + s1 * ca);
+        const int64_t y = a.lp[3] * cb + s2 * ca;
+        a.lp[0] = static_cast<int32_t>(s0);
+        a.lp[1] = static_cast<int32_t>(s1);
+        a.lp[2] = static_cast<int32_t>(s2);
         a.lp[3] = static_cast<int32_t>(fx::reduce16(y));
         return y;
     }

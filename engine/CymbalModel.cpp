@@ -14,6 +14,19 @@
 
 namespace tavo {
 
+namespace {
+
+// n / 4 rounded half to even: reduce16(16384 n) with the zero bits left out (the
+// carry into the kept bits comes from the two dropped bits and the lowest kept one).
+constexpr int32_t quarterRounded(int32_t n) { return (n + 1 + ((n >> 2) & 1)) >> 2; }
+
+// X / 2^15 rounded half to even, for |X| below 2^62: reduce16(2 X) without the doubling.
+constexpr int64_t reduce15(int64_t X) {
+    return static_cast<int64_t>(static_cast<uint64_t>(X) + 0x3FFFu + ((static_cast<uint64_t>(X) >> 15) & 1u)) >> 15;
+}
+
+}  // namespace
+
 void ToneChannel::recomputeCymbal(int mask) {
     CymbalState& c = cymbal;
     // The resonator words of spectra for the frame. Every spectra change and every
@@ -22,6 +35,13 @@ void ToneChannel::recomputeCymbal(int mask) {
     const int32_t* V = ToneTables::get()->V;
     c.c2 = 2 * V[ToneTables::kCymbalC2 + settings.spectra];
     c.c3 = V[ToneTables::kCymbalC3 + settings.spectra];
+    // The same holds for the timbre, timbre envelope and timbre decay words the
+    // 4-frame tick reads (each of those settings recomputes when it changes).
+    const int32_t root = wrap16(round16(int64_t{amount50(settings.timbre)} * 31836) + 16850);
+    c.lpBase = mul(root, root);
+    const int32_t E = amount50(settings.timbEnv);
+    c.lpEnvDepth = round16(int64_t{mul(E, E)} * 48206);
+    c.timbreDecay = timbreDecayFactor(settings.timbDec, false);
 
     if ((mask & kDecay) == 0) return;
     const int32_t* W = Tables::get()->W;
@@ -64,14 +84,11 @@ void ToneChannel::hitCymbal(int v) {
 
 void ToneChannel::tickCymbalF4() {
     CymbalState& c = cymbal;
-    c.timbEnvLevel = tm::decayExp(c.timbEnvLevel, timbreDecayFactor(settings.timbDec, false));
+    c.timbEnvLevel = tm::decayExp(c.timbEnvLevel, c.timbreDecay);
 
-    const int32_t T = amount50(settings.timbre);
-    const int32_t b = wrap16(round16(int64_t{T} * 31836) + 16850);
-    const int32_t b2 = mul(b, b);
-    const int32_t E = amount50(settings.timbEnv);
-    const int32_t d = round16(int64_t{mul(E, E)} * 48206);
-    c.coefA = round16(sat40(int64_t{b2} * 65536 + int64_t{2} * d * hi(c.timbEnvLevel)));
+    // lpBase <= 32767 and 0 <= lpEnvDepth <= 24103, so the sum stays below 2^32:
+    // no 40-bit saturation.
+    c.coefA = round16(int64_t{c.lpBase} * 65536 + int64_t{2} * c.lpEnvDepth * hi(c.timbEnvLevel));
     c.coefB = wrap16(c.coefA ^ 0x7FFF);
 
     c.env = tm::decayTick(c.env, c.rateLin, c.rateExp, settings.decayType == 1);
@@ -93,9 +110,10 @@ int64_t ToneChannel::processCymbal() {
         c.phases[k] = p;
         secondHalves += p >> 15;
     }
-    // |a| <= 2^15, so |S| <= 6 x 8192 x 2^15 and x stays within +-24576: the
-    // 16-bit saturation of the rounding cannot act.
-    const int64_t x = fx::reduce16(a * 8192 * (6 - 2 * static_cast<int>(secondHalves)));
+    // The sum is 16384 n with n = a (3 - secondHalves); |a| <= 2^15, so |n| <= 3 x 2^15
+    // and x = n / 4 rounded stays within +-24576: the 16-bit saturation of the
+    // rounding cannot act.
+    const int64_t x = quarterRounded(static_cast<int32_t>(a) * (3 - static_cast<int32_t>(secondHalves)));
 
     // Ranges that make every 40-bit saturation below idle: each filter state is a
     // rounded 16-bit result, a hit's rescale of one (|v| <= 2^15) or a
@@ -104,13 +122,14 @@ int64_t ToneChannel::processCymbal() {
     // below then stays under 2^36 in magnitude however its terms are grouped, so
     // the saturations after each addition are left out (same values).
 
-    // Four-pole low-pass, each product doubled: |2 (lp cb + x ca)| <= 2^34.
+    // Four-pole low-pass, each product doubled: |2 (lp cb + x ca)| <= 2^34, rounded
+    // by 16 bits as the undoubled sum by 15.
     const int64_t ca = c.coefA;
     const int64_t cb = c.coefB;
-    c.lp[0] = round16(2 * (c.lp[0] * cb + x * ca));
-    c.lp[1] = round16(2 * (cb * c.lp[1] + ca * c.lp[0]));
-    c.lp[2] = round16(2 * (cb * c.lp[2] + ca * c.lp[1]));
-    c.lp[3] = round16(2 * (cb * c.lp[3] + ca * c.lp[2]));
+    c.lp[0] = sat16(reduce15(c.lp[0] * cb + x * ca));
+    c.lp[1] = sat16(reduce15(cb * c.lp[1] + ca * c.lp[0]));
+    c.lp[2] = sat16(reduce15(cb * c.lp[2] + ca * c.lp[1]));
+    c.lp[3] = sat16(reduce15(cb * c.lp[3] + ca * c.lp[2]));
     const int64_t y = c.lp[3];
 
     // Resonator tuned by spectra (c2 and c3 latched by recomputeCymbal). Each
@@ -119,10 +138,13 @@ int64_t ToneChannel::processCymbal() {
     const int64_t c3 = c.c3;
     const int64_t band0 = c.band;
     const int32_t low = round16(int64_t{c.low} * 65536 + 2 * c2 * band0);
+    // |y| <= 2^15, so inPrev = q / 65536 stays within +-6144; every frame rewrites it,
+    // so with a renormalisation doubling in between it is read within +-12288 and
+    // inSum stays within +-18433: neither rounding needs its 16-bit saturation.
     const int64_t q = y * 12288;
-    const int32_t inPrev = round16(q);
+    const int32_t inPrev = static_cast<int32_t>(fx::reduce16(q));
     const int64_t P = int64_t{c.inPrev} * 65536 + q;
-    const int32_t inSum = round16(P);
+    const int32_t inSum = static_cast<int32_t>(fx::reduce16(P));
     const int32_t h = round16(int64_t{c.inSum} * 65536 + P - 4 * c3 * band0 - int64_t{low} * 65536);
     const int32_t band = round16(band0 * 65536 + 2 * c2 * h);
     c.low = low;

@@ -29,6 +29,9 @@ struct CymbalState {
     int32_t coefA = 0;
     int32_t c2 = 0;  // resonator words of spectra: 2 V[C2 + spectra], V[C3 + spectra]
     int32_t c3 = 0;
+    int32_t lpBase = 0;      // low-pass coefficient of timbre (Q15)
+    int32_t lpEnvDepth = 0;  // its timbre-envelope depth (Q15)
+    int32_t timbreDecay = 0; // timbre envelope decay factor per tick (lower 16 bits)
     int32_t low = 0;
     int32_t band = 0;
     int32_t inPrev = 0;

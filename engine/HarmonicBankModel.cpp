@@ -106,7 +106,7 @@ void ToneChannel::recomputeBank(int mask) {
 
     const size_t partials = static_cast<size_t>(partialsOf(model));
     for (size_t i = 0; i < partials; ++i) {
-        b.step[i] = blendedStep(b.level[i], hiWeight, b.rateHi[i], loWeight, b.rateLo[i]);
+        b.step[i] = blendedStep32(b.level[i], hiWeight, b.rateHi[i], loWeight, b.rateLo[i]);
     }
     // The decay factors depend on the time words and the dec_lo weights only.
     if (!b.ratesValid || b.rateHiWeight != hiWeight || b.rateLoWeight != loWeight) {
@@ -201,20 +201,22 @@ void ToneChannel::hitBank(int v, ToneRandom& random, int channel) {
     recomputeBank(kDecay);
 }
 
+int64_t ToneChannel::processBankPair() {
+    BankState& b = bank;
+    const int16_t* s = sine;
+    const int64_t d0 = tm::interpSine(s, b.phase[0]);
+    int64_t S = sat40(4 * d0 * hi(b.env1)) + 2 * d0 * hi(b.env[0]);
+    const int64_t d1 = tm::interpSine(s, b.phase[1]);
+    S = sat40(S + 2 * d1 * hi(b.env[1]));
+    b.phase[0] = static_cast<uint16_t>(b.phase[0] + inc[0]);
+    b.phase[1] = static_cast<uint16_t>(b.phase[1] + inc[1]);
+    S >>= std::min(b.exponent, 16);
+    return sat40(fx::shl64(wmul(S >> 3, gain), 3));
+}
+
 int64_t ToneChannel::processBank() {
     BankState& b = bank;
     const int16_t* s = sine;
-
-    if (model == ToneModel::BankPair) {
-        const int64_t d0 = tm::interpSine(s, b.phase[0]);
-        int64_t S = sat40(4 * d0 * hi(b.env1)) + 2 * d0 * hi(b.env[0]);
-        const int64_t d1 = tm::interpSine(s, b.phase[1]);
-        S = sat40(S + 2 * d1 * hi(b.env[1]));
-        b.phase[0] = static_cast<uint16_t>(b.phase[0] + inc[0]);
-        b.phase[1] = static_cast<uint16_t>(b.phase[1] + inc[1]);
-        S >>= std::min(b.exponent, 16);
-        return sat40(fx::shl64(wmul(S >> 3, gain), 3));
-    }
 
     // Partial 0 reads the sine interpolated, partials 1..15 at the table point
     // below their phase. The table positions are taken before the phases move.

@@ -154,7 +154,9 @@ void NoiseChannel::tick() {
     const uint32_t upper = static_cast<uint32_t>(level) >> 16;
     const uint32_t change = upper * static_cast<uint32_t>(rate) + static_cast<uint32_t>(envStep);
     level = static_cast<int32_t>(static_cast<uint32_t>(level) - change);
-    const int32_t lvl = exponent < 16 ? (level >> 16) >> exponent : level >> 31;
+    // exponent is 0..16 (renormUp stops at 16), and at 16 the upper half shifted
+    // right by 16 is its sign, level >> 31: one shift form covers every exponent.
+    const int32_t lvl = (level >> 16) >> exponent;
     if (static_cast<int32_t>(change) >= 0) {
         if (target > lvl) segmentEnd();
     } else {

@@ -39,13 +39,19 @@ void ToneChannel::hitRing(int v, ToneRandom& random, int channel) {
 
     // 5..7. Partial 0 (with the transient env1 shared by partials 0 and 1).
     const int w = pamt();
-    strikeAtLevel(v, w, r.strikeLevel, e, r.env1, r.env[0], r.phase[0]);
+    uint16_t phase0 = static_cast<uint16_t>(r.phase[0]);
+    strikeAtLevel(v, w, r.strikeLevel, e, r.env1, r.env[0], phase0);
+    r.phase[0] = phase0;
     r.level1 = hi(r.env1);
     r.level[0] = hi(r.env[0]);
 
     // 8. Partials 1..9 merge their new levels with what still sounds.
     const int half = v >> 1;
-    for (size_t k = 1; k < 10; ++k) r.level[k] = mergePartial(r.env[k], half, r.gain[k - 1], e, r.phase[k], true);
+    for (size_t k = 1; k < 10; ++k) {
+        uint16_t phase = static_cast<uint16_t>(r.phase[k]);
+        r.level[k] = mergePartial(r.env[k], half, r.gain[k - 1], e, phase, true);
+        r.phase[k] = phase;
+    }
 
     // 9. The low-pass stages come back to the new scale (they are not cleared).
     // (A 16-bit value shifted by 15 is already -1 or 0, as by any larger count.)
@@ -62,8 +68,17 @@ void ToneChannel::recomputeRing(int mask) {
     // The modulator's spectra word. Every spectra change and every switch to this
     // model recomputes, so latching it here keeps it current; the modulator
     // increment made from it is dropped.
-    r.modRatio = ToneTables::get()->V[ToneTables::kQuarterToneRatio + settings.spectra];
+    const int32_t* V = ToneTables::get()->V;
+    r.modRatio = V[ToneTables::kQuarterToneRatio + settings.spectra];
     r.modIncFor = -1;
+    // Likewise the cutoff words and the filter envelope's decay the 4-frame tick
+    // reads: pitch, timbre, timbre envelope and timbre decay each recompute when
+    // they change.
+    const int timbreWord = amount50(settings.timbre);
+    const int envWord = amount50(settings.timbEnv);
+    r.cutoffBase = std::min(mul(timbreWord, timbreWord) + V[ToneTables::kOnePole + settings.pitch], 32767);
+    r.cutoffDepth = mul(envWord, envWord);
+    r.filterDecay = timbreDecayFactor(settings.timbDec, false);
 
     if ((mask & kDecay) == 0) return;
     const int32_t* W = Tables::get()->W;
@@ -84,13 +99,14 @@ int64_t ToneChannel::processRing() {
     // so each product is at most 2^30 and the whole sum, of weight 28, below 2^35:
     // the 40-bit saturations after each addition cannot act, and the two terms of
     // partials 0 and 1 group into one product each (same value). Each partial is
-    // read at its phase before the step; one loop for read, step and sum keeps the
-    // code scalar, which here is cheaper than a vector form of the sum alone.
+    // read at its phase before the step. The phases are held in 32-bit lanes so
+    // the steps vectorise while the table reads and the sum stay scalar (a vector
+    // form of the 64-bit sum would cost more than it saves).
     const int64_t e2 = 2 * int64_t{hi(r.env1)};
     int64_t B = 0;
     for (size_t k = 0; k < 10; ++k) {
-        const uint16_t ph = r.phase[k];
-        r.phase[k] = static_cast<uint16_t>(ph + inc[k]);
+        const uint32_t ph = r.phase[k];
+        r.phase[k] = (ph + static_cast<uint32_t>(inc[k])) & 0xFFFFu;
         B += int64_t{s[ph >> 5]} * (hi(r.env[k]) + (k < 2 ? e2 : 0));
     }
     const int64_t A = 2 * B;
@@ -139,7 +155,7 @@ void ToneChannel::tickRingF4() {
 
     // 2. The filter envelope rises to its target, then decays by timbre decay.
     if (r.filterFalling == 1) {
-        r.filterEnv = tm::decayExp(r.filterEnv, timbreDecayFactor(settings.timbDec, false));
+        r.filterEnv = tm::decayExp(r.filterEnv, r.filterDecay);
     } else {
         const uint16_t raised = static_cast<uint16_t>(hi(r.filterEnv) + kFilterRise);
         if (raised < static_cast<uint16_t>(r.filterTarget)) {
@@ -151,11 +167,9 @@ void ToneChannel::tickRingF4() {
     }
 
     // 3. The cutoff from pitch, timbre and the filter envelope.
-    const int timbreWord = amount50(settings.timbre);
-    const int envWord = amount50(settings.timbEnv);
-    const int e = std::min(mul(timbreWord, timbreWord) + ToneTables::get()->V[ToneTables::kOnePole + settings.pitch], 32767);
-    const int u = mul(envWord, envWord);
-    r.coefC = round16(sat40(int64_t{e} * 65536 + int64_t{u} * hi(r.filterEnv) * 2));
+    // cutoffBase <= 32767 and 0 <= cutoffDepth <= 32767, so the sum stays below
+    // 2^32 in magnitude: no 40-bit saturation.
+    r.coefC = round16(int64_t{r.cutoffBase} * 65536 + int64_t{r.cutoffDepth} * hi(r.filterEnv) * 2);
     r.coefB = wrap16(r.coefC ^ 32767);
 
     // 4.

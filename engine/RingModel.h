@@ -30,11 +30,14 @@ struct RingState {
     std::array<int32_t, 4> stage{};
     int32_t coefB = 0;
     int32_t coefC = 0;
-    std::array<uint16_t, 10> phase{};
+    std::array<uint32_t, 10> phase{};  // 0..65535
     uint16_t modPhase = 0;
     int32_t modRatio = 0;    // Q12 modulator ratio of spectra
     int32_t modIncFor = -1;  // inc[0] that modInc was made from, -1 for none
     int32_t modInc = 0;      // modulator phase increment per frame
+    int32_t cutoffBase = 0;  // low-pass cutoff of pitch and timbre (Q15)
+    int32_t cutoffDepth = 0; // its filter-envelope depth (Q15)
+    int32_t filterDecay = 0; // filter envelope decay factor per tick (lower 16 bits)
     int32_t strikeLevel = 0;
     std::array<int32_t, 9> gain{};
 };

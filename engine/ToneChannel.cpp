@@ -106,7 +106,7 @@ constexpr Ops bankOps(bool pair) {
             [](ToneChannel& t, int mask) { t.recomputeBank(mask); },
             [](ToneChannel& t) { t.killBank(); },
             [](ToneChannel& t, int v, ToneRandom& r, int c) { t.hitBank(v, r, c); },
-            [](ToneChannel& t) { return t.processBank(); },
+            pair ? +[](ToneChannel& t) { return t.processBankPair(); } : +[](ToneChannel& t) { return t.processBank(); },
             pair ? +[](ToneChannel& t) { t.tickBankF2F4(); } : nullptr,
             pair ? nullptr : +[](ToneChannel& t) { t.tickBankF2F4(); },
             nullptr,

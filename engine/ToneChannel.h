@@ -183,7 +183,8 @@ public:
     void bankTimeWords();
     void recomputeBank(int mask);
     void hitBank(int v, ToneRandom& random, int channel);
-    int64_t processBank();
+    int64_t processBankPair();  // model 11
+    int64_t processBank();      // model 12
     void tickBankF2F4();
     void renormBank();
     void killBank();

@@ -85,6 +85,15 @@ constexpr int32_t blendedStep(int32_t level, int32_t hiWeight, int64_t rateHi, i
     return word(sat40(wmul(rateHi, mul(level, hiWeight)) + wmul(rateLo, mul(level, loWeight))));
 }
 
+// blendedStep for rate words held in 32 bits (the bank's rate arrays). For a 32-bit
+// x and a Q15 factor g, wmul(x, g) is (x g) >> 15 exactly: the upper half of x is a
+// 16-bit value already, so its saturation cannot act, the sum stays below 2^31 +
+// 2^16, and floor(lo g / 2^15) + 2 hi g is floor(x g / 2^15). The two products
+// together stay below 2^33, within 40 bits. Same result as blendedStep.
+constexpr int32_t blendedStep32(int32_t level, int32_t hiWeight, int32_t rateHi, int32_t loWeight, int32_t rateLo) {
+    return word(((int64_t{rateHi} * mul(level, hiWeight)) >> 15) + ((int64_t{rateLo} * mul(level, loWeight)) >> 15));
+}
+
 // The reciprocal-table position of a timbre decay time word r: r / 32 rounded half
 // to even, saturated to 16 bits. The models that tick every 2nd frame read the
 // table at half this position.
