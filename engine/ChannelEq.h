@@ -33,16 +33,17 @@ inline int64_t ChannelEq::process(int64_t x) {
     // hold 133..32635 for f and r, -3856..15300 and 2068..8231 for the gains), so
     // no sum below leaves 2^35 and none of the 40-bit saturations can act. The
     // products of the words band and x are one multiply and shift each
-    // (fx::wordMulQ15); hp and band + bandNew may leave 32 bits (fx::wmulQ15Fit).
+    // (fx::wordMulQ15); hp and band + bandNew may leave 32 bits (fx::wmulQ15Fit),
+    // and the words are packed by fx::wordFit (usually already within 32 bits).
     const auto band32 = static_cast<int32_t>(band);
     const int64_t lowNew = low + 2 * fx::wordMulQ15(band32, f);
     const int64_t hp = x - (lowNew + 2 * fx::wordMulQ15(band32, r));
     const int64_t bandNew = band + 2 * fx::wmulQ15Fit(hp, f);
     const int64_t out = fx::wmulQ15Fit(band + bandNew, bandGain) +
                         fx::wordMulQ15(static_cast<int32_t>(x), directGain);
-    low = fx::word(lowNew);
-    band = fx::word(bandNew);
-    return fx::word(out);
+    low = fx::wordFit(lowNew);
+    band = fx::wordFit(bandNew);
+    return fx::wordFit(out);
 }
 
 }  // namespace tavo

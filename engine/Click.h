@@ -71,6 +71,9 @@ public:
 
 // Inline: the engine calls it for every channel every frame.
 inline void Click::process(int noise) {
+    // No pulse, no source amplitude and nothing left in the filter: the frame would
+    // compute 0 from 0 and leave every field as it is (a click is mostly silent).
+    if ((pulseValue | chirpAmplitude | noiseAmplitude | lastSource | output) == 0) return;
     // Every factor here is a 16-bit value (the amplitudes, pulse and coefficients
     // are saturated, decayed or taken from the type table, within +-32767; the
     // samples are Q15), so the sums stay below 2^33 and no 40-bit saturation acts.

@@ -38,19 +38,19 @@ public:
 inline int64_t Distortion::process(int64_t x) {
     if (amount == 0) return x;
     const Tables& t = *Tables::get();
+    if (type == 0) {  // drive, the usual type, tested first
+        // Both factors are Q15 words of the drive tables (0..32767).
+        const int64_t p = fx::wmulQ15Fit(x, driveGain);
+        const int i = (fx::sat16(p >> 12) >> 8) + 128;
+        const int64_t frac = static_cast<int64_t>((static_cast<uint32_t>(p) >> 4) & 0xFFFFu);
+        const int64_t a = t.W[Tables::kWaveshaper + i];
+        const int64_t b = t.W[Tables::kWaveshaper + i + 1];
+        // v = a (65536 - frac) + b frac lies between a and b times 65536, and the
+        // shaper words are -32768..10451, so v is a word within 32 bits.
+        const int64_t v = a * 65536 + (b - a) * frac;
+        return fx::wordMulQ15(static_cast<int32_t>(v), driveLevel);
+    }
     switch (type) {
-        case 0: {
-            // Both factors are Q15 words of the drive tables (0..32767).
-            const int64_t p = fx::wmulQ15Fit(x, driveGain);
-            const int i = (fx::sat16(p >> 12) >> 8) + 128;
-            const int64_t frac = static_cast<int64_t>((static_cast<uint32_t>(p) >> 4) & 0xFFFFu);
-            const int64_t a = t.W[Tables::kWaveshaper + i];
-            const int64_t b = t.W[Tables::kWaveshaper + i + 1];
-            // v = a (65536 - frac) + b frac lies between a and b times 65536, and the
-            // shaper words are -32768..10451, so v is a word within 32 bits.
-            const int64_t v = a * 65536 + (b - a) * frac;
-            return fx::wordMulQ15(static_cast<int32_t>(v), driveLevel);
-        }
         case 1: {
             const uint16_t old = holdPhase;
             holdPhase = static_cast<uint16_t>(old + (static_cast<uint32_t>(holdIncrement) & 0xFFFFu));

@@ -76,18 +76,20 @@ struct Engine::State {
 
     // Run-time state.
     std::array<std::atomic<uint32_t>, 6> hits{};
-    // Two lists swapped at every frame start: hits queued now wait for the next frame.
+    // Two lists, swapped at a frame start that has hits: hits queued now wait for the next frame.
     std::array<FixedList<PendingHit, kMaxPendingHits>, 2> hitLists{};
     int pendingIndex = 0;
     std::array<int, 6> pitchOffset{};
     uint64_t frames = 0;
     // Each channel's 16-bit tick counter counts frames from its own phase: the
     // counter of channel c is tickBase + tickPhase[c] (wrapping), so one increment
-    // per frame advances all six. ticksInStep: all six phases are equal (the usual
-    // case: every channel re-phased at the same frames, or never).
+    // per frame advances all six. ticksInStep: all six phases are equal (every
+    // channel re-phased at the same frames, or never); ticksAgreeMod16: they agree
+    // in their low four bits (as after any frame that re-phased them all).
     uint16_t tickBase = 0;
     std::array<uint16_t, 6> tickPhase{};
     bool ticksInStep = true;
+    bool ticksAgreeMod16 = true;
     // Bit c set while channel c's tone may have a timed wave switch counting down
     // (set after every call that can schedule one, cleared once its count is out),
     // so waveTick runs only on those channels; on the others it would do nothing.
@@ -304,9 +306,9 @@ struct Engine::State {
         }
     }
 
-    void serveEchoes(bool echoSync) {
+    // Serves the due records of the echo store (called when anyRecordDue).
+    [[gnu::noinline]] void serveEchoes(bool echoSync) {
         const uint64_t t = now();
-        if (!echoes.anyRecordDue(t)) return;  // nothing to serve: the store stays as it is
         // The due records leave the store in order; the others keep theirs.
         const int n = echoes.takeDue(t, served.data());
         if (n == 0) return;
@@ -327,37 +329,62 @@ struct Engine::State {
         for (int k = 0; k < echoStarts.size; ++k) startEcho(echoStarts[k]);
     }
 
-    void frameStart(bool echoSync) {
-        const uint64_t t = now();
-        auto& hitsNow = pending();
-        // A channel with a hit or an audible due echo record starts this frame: its
-        // tick counter is re-phased to 8 within its 16-frame cycle first.
-        const bool echoDue = echoes.anyRecordDue(t);
-        if (echoDue || hitsNow.size > 0) {
-            std::array<bool, 6> due{};
-            if (echoDue) echoes.dueChannels(t, due);
-            for (int k = 0; k < hitsNow.size; ++k) due[static_cast<size_t>(hitsNow[k].channel)] = true;
-            for (size_t i = 0; i < 6; ++i) {
-                if (!due[i]) continue;
-                const auto counter = static_cast<uint16_t>((tickCounter(i) & 0xFFF0) | 8);
-                tickPhase[i] = static_cast<uint16_t>(counter - tickBase);
-            }
-            ticksInStep = true;
-            for (size_t i = 1; i < 6; ++i) ticksInStep = ticksInStep && tickPhase[i] == tickPhase[0];
+    // A channel with a hit or an audible due echo record starts this frame: its tick
+    // counter is re-phased to 8 within its 16-frame cycle first.
+    [[gnu::noinline]] void rephaseTicks(bool echoDue) {
+        const auto& hitsNow = pending();
+        std::array<bool, 6> due{};
+        if (echoDue) echoes.dueChannels(now(), due);
+        for (int k = 0; k < hitsNow.size; ++k) due[static_cast<size_t>(hitsNow[k].channel)] = true;
+        for (size_t i = 0; i < 6; ++i) {
+            if (!due[i]) continue;
+            const auto counter = static_cast<uint16_t>((tickCounter(i) & 0xFFF0) | 8);
+            tickPhase[i] = static_cast<uint16_t>(counter - tickBase);
         }
+        ticksInStep = true;
+        ticksAgreeMod16 = true;
+        for (size_t i = 1; i < 6; ++i) {
+            ticksInStep = ticksInStep && tickPhase[i] == tickPhase[0];
+            ticksAgreeMod16 = ticksAgreeMod16 && ((tickPhase[i] ^ tickPhase[0]) & 15) == 0;
+        }
+    }
+
+    [[gnu::noinline]] void runWaveTicks() {
+        for (int c = 0; c < kChannels; ++c) {
+            const auto i = static_cast<size_t>(c);
+            if ((waveSwitching & (1u << c)) == 0) continue;
+            tones[i].waveTick();
+            if (tones[i].switchCount <= 0) waveSwitching &= ~(1u << c);
+        }
+    }
+
+    // Swaps the hit lists (hits queued from now on go to the other, empty, list) and
+    // starts the hits of the one taken.
+    [[gnu::noinline]] void startHits(bool echoSync) {
+        auto& hitsNow = pending();
+        pendingIndex ^= 1;
+        pending().clear();
+        for (int k = 0; k < hitsNow.size; ++k) {
+            const PendingHit& h = hitsNow[k];
+            pitchOffset[static_cast<size_t>(h.channel)] = h.pitchOffset;
+            startHit(h.channel, h.velocity, echoSync);
+        }
+        hitsNow.clear();
+    }
+
+    [[gnu::noinline]] void frameStart(bool echoSync) {
+        const bool anyHit = pending().size > 0;
+        const bool echoDue = echoes.anyRecordDue(now());
+        if (echoDue || anyHit) rephaseTicks(echoDue);
         // Each channel's components change only their own state, so the wave ticks
         // of all channels may run before the tick groups (per channel the order stays
         // wave tick, then group).
-        if (waveSwitching != 0) {
-            for (int c = 0; c < kChannels; ++c) {
-                const auto i = static_cast<size_t>(c);
-                if ((waveSwitching & (1u << c)) == 0) continue;
-                tones[i].waveTick();
-                if (tones[i].switchCount <= 0) waveSwitching &= ~(1u << c);
-            }
-        }
-        if (ticksInStep) {
-            switch (tickGroup(tickCounter(0))) {
+        if (waveSwitching != 0) runWaveTicks();
+        // A counter that is not a multiple of 16 runs F2, F4, F16 or nothing, decided
+        // by its low four bits alone: channels agreeing in those run the same group.
+        const uint16_t counter0 = tickCounter(0);
+        if (ticksInStep || (ticksAgreeMod16 && (counter0 & 15) != 0)) {
+            switch (tickGroup(counter0)) {
                 case TickGroup::F2:
                     for (size_t i = 0; i < 6; ++i) runGroup(i, TickGroup::F2);
                     break;
@@ -378,16 +405,10 @@ struct Engine::State {
         } else {
             for (size_t i = 0; i < 6; ++i) runGroup(i, tickGroup(tickCounter(i)));
         }
-        // Swap: hits queued from now on go to the other (empty) list.
-        pendingIndex ^= 1;
-        pending().clear();
-        for (int k = 0; k < hitsNow.size; ++k) {
-            const PendingHit& h = hitsNow[k];
-            pitchOffset[static_cast<size_t>(h.channel)] = h.pitchOffset;
-            startHit(h.channel, h.velocity, echoSync);
-        }
-        hitsNow.clear();
-        serveEchoes(echoSync);
+        // Without hits the lists need no swap: both are empty.
+        if (anyHit) startHits(echoSync);
+        // Hits may have queued records (due one interval later) or purged some.
+        if (echoes.anyRecordDue(now())) serveEchoes(echoSync);
     }
 
     void render(BusFrame& out, FrameTaps* taps, bool noiseIndependent, bool echoSync) {

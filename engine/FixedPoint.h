@@ -99,6 +99,13 @@ constexpr int32_t word(int64_t v) {
     return static_cast<int32_t>(upper | lower);
 }
 
+// word for any v: sat16(v >> 16) acts exactly when v leaves 32 bits, so the usual v
+// within 32 bits is its own word (one well-predicted test). Same result as word(v).
+constexpr int32_t wordFit(int64_t v) {
+    if (static_cast<int64_t>(static_cast<int32_t>(v)) == v) [[likely]] return static_cast<int32_t>(v);
+    return word(v);
+}
+
 // v x 2^k saturated to 40 bits (v already within 40 bits, k >= 0), without
 // shifting a negative value.
 constexpr int64_t shlSat40(int64_t v, int k) {

@@ -96,6 +96,7 @@ void stackWords(FmStackState& f, const ToneSettings& s, int32_t I) {
     f.depthEnv = 2 * mul(E, E);
     f.timbreFactor = timbreDecayFactor(s.timbDec, true);
     f.depth = stackDepth(f);
+    f.sine = Tables::get()->s;
     stackSteps(f, I);
 }
 
@@ -245,17 +246,21 @@ int64_t ToneChannel::processFmChain() {
 int64_t ToneChannel::processFmStack() {
     FmStackState& f = fmStack;
     if (inc[0] != f.stepsFor) [[unlikely]] stackSteps(f, inc[0]);
-    const int16_t* s = Tables::get()->s;
+    if (gain != f.gainFor) [[unlikely]] {
+        f.gainThird = static_cast<int32_t>(fx::reduce16(int64_t{gain} * 21844));
+        f.gainFor = gain;
+    }
+    const int16_t* s = f.sine;
     const int64_t D = f.depth;
 
     // Each pair: the modulator's sine u moves its carrier's phase by round16(D u +
     // carrier increment x 65536), the carrier sounds its sine y times 2 hi(env1) +
     // hi(env2). Ranges: |D| <= 65536, |u| <= 32767 and the carrier increments are
-    // 0..32767 (inc[0] >= 0, the ratios d and c positive), so the sum lies within
-    // -2^31..2^33: the 40-bit saturation and the lower 16-bit one cannot act, only
-    // the upper. The levels are 16-bit and |y| <= 32767, so X, the sum of the three
-    // pairs at half scale, stays below 9 x 2^30 in magnitude and none of the 40-bit
-    // saturations of the running sum can act either.
+    // 0..32767 (inc[0] >= 0, the ratios d and c positive for spectra 0..99), so the
+    // sum lies within -2^31..2^33: the 40-bit saturation and the lower 16-bit one
+    // cannot act, only the upper. The levels are 16-bit and |y| <= 32767, so X, the
+    // sum of the three pairs at half scale, stays below 9 x 2^30 in magnitude and
+    // none of the 40-bit saturations of the running sum can act either.
     int64_t X = 0;
     for (size_t j = 0; j < 3; ++j) {
         const int64_t u = s[f.modPhase[j] >> 5];
@@ -274,8 +279,7 @@ int64_t ToneChannel::processFmStack() {
     // half to even, at most 10923) and the result below 2^34 in magnitude: no
     // saturation acts.
     const int64_t x = X >> (f.envShift + 3);
-    const int64_t g = fx::reduce16(int64_t{gain} * 21844);  // a third of the gain
-    return ((x * g) >> 15) * 16;
+    return ((x * f.gainThird) >> 15) * 16;
 }
 
 void ToneChannel::renormFm() {

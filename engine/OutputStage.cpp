@@ -8,11 +8,12 @@ namespace {
 
 int square(int g) { return fx::mul(g, g); }
 
+// current + ceil(d / 256) towards a higher target, current - ceil(-d / 256) =
+// current + floor(d / 256) towards a lower one, 0 when equal: one branch-free form
+// (the gains are 0..32767, so nothing overflows), which the compiler vectorises.
 int glide(int current, int target) {
     const int d = target - current;
-    if (d > 0) return current + (d + 255) / 256;
-    if (d < 0) return current - (255 - d) / 256;
-    return current;
+    return current + ((d + (d < 0 ? 0 : 255)) >> 8);
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ inline void OutputStage::mix(const std::array<int64_t, 6>& channels, const std::
             sumLeft += left[c];
             sumRight += right[c];
         }
-        out[static_cast<size_t>(b0)][0] = fx::word(sumLeft * 8);
-        out[static_cast<size_t>(b0)][1] = fx::word(sumRight * 8);
+        out[static_cast<size_t>(b0)][0] = fx::wordFit(sumLeft * 8);
+        out[static_cast<size_t>(b0)][1] = fx::wordFit(sumRight * 8);
         return;
     }
     int64_t acc[7][2] = {};
@@ -96,8 +96,8 @@ inline void OutputStage::mix(const std::array<int64_t, 6>& channels, const std::
     }
     for (size_t b = 0; b < 7; ++b) {
         if ((fed >> b) & 1u) {
-            out[b][0] = fx::word(acc[b][0] * 8);
-            out[b][1] = fx::word(acc[b][1] * 8);
+            out[b][0] = fx::wordFit(acc[b][0] * 8);
+            out[b][1] = fx::wordFit(acc[b][1] * 8);
         }
     }
 }

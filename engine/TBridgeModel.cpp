@@ -85,12 +85,16 @@ int64_t ToneChannel::processTBridge() {
     TBridgeState& b = tbridge;
 
     // 1, 2. The sweeps fall by their factors; this frame uses the amounts before.
+    // A sweep is 0..32767 (32767 at a hit) and envPeakFactor gives 1..32764 for
+    // every period (0 before the first 16-frame tick), so the products stay within
+    // 0..32762 and need no 16-bit saturation; the increment products stay below
+    // 2^33, so only the rounding's own 16-bit saturation can act.
     const int32_t old0 = b.sweep0;
     const int32_t old1 = b.sweep1;
-    b.sweep0 = sat16((int64_t{b.sweep0} * b.factor0 * 2) >> 16);
-    b.sweep1 = sat16((int64_t{b.sweep1} * b.factor1 * 2) >> 16);
-    const int j0 = round16(sat40((int64_t{old0 & 0xFFFF} * 4 + 65536) * inc[0]));
-    const int j1 = round16(sat40((int64_t{old1 & 0xFFFF} * 4 + 65536) * inc[1]));
+    b.sweep0 = static_cast<int32_t>((int64_t{b.sweep0} * b.factor0 * 2) >> 16);
+    b.sweep1 = static_cast<int32_t>((int64_t{b.sweep1} * b.factor1 * 2) >> 16);
+    const int j0 = round16((int64_t{old0} * 4 + 65536) * inc[0]);
+    const int j1 = round16((int64_t{old1} * 4 + 65536) * inc[1]);
 
     // 3.
     const int64_t y0 = tm::interpSine(b.phase0);
@@ -98,12 +102,14 @@ int64_t ToneChannel::processTBridge() {
     const int64_t y1 = tm::interpSine(b.phase1);
     b.phase1 = static_cast<uint16_t>(b.phase1 + j1);
 
-    // 4..6.
-    int64_t A = sat40(4 * y0 * hi(b.env1));
-    A = sat40(A + 2 * y0 * hi(b.env2));
-    A = sat40(A + 2 * y1 * hi(b.env3));
-    A >>= std::min(b.exponent, 16);
-    return sat40(sat40(wmul(A >> 3, gain)) * 4);
+    // 4..6. Sines within +-32767, levels within +-32768: |A| < 2^33, so no 40-bit
+    // saturation acts and the two terms of y0 group into one product. The exponent
+    // is 0..16 (0 at a hit, one more per renormalisation while at most 15).
+    int64_t A = 2 * (y0 * (2 * int64_t{hi(b.env1)} + hi(b.env2)) + y1 * hi(b.env3));
+    A >>= b.exponent;
+    // |A >> 3| < 2^30, so its upper half is within 16 bits and, with gain 0..32767,
+    // wmul is the plain product shifted by 15; times 4 it stays below 2^32.
+    return (((A >> 3) * gain) >> 15) * 4;
 }
 
 void ToneChannel::tickTBridgeF2() {

@@ -39,7 +39,7 @@ TEST(FixedPoint, WordsAndWmul) {
     EXPECT_EQ(wrapShl(-1, 4), -16);
 }
 
-TEST(FixedPoint, WordMulQ15AndWmulQ15FitMatchWmulQ15) {
+TEST(FixedPoint, WordMulQ15WmulQ15FitAndWordFitMatchThePlainForms) {
     const int32_t gains[] = {-32768, -32767, -12345, -1, 0, 1, 2, 16384, 32767, 32768};
     const int64_t edges[] = {0, 1, -1, 0xFFFF, 0x10000, -0x10000, 0x7FFF8000, 0x7FFFFFFF,
                              -0x80000000LL, -0x7FFFFFFF, 0x80000000LL, -0x80000001LL,
@@ -47,6 +47,7 @@ TEST(FixedPoint, WordMulQ15AndWmulQ15FitMatchWmulQ15) {
     for (const int32_t g : gains) {
         for (const int64_t x : edges) {
             EXPECT_EQ(wmulQ15Fit(x, g), wmulQ15(x, g)) << x << " * " << g;
+            EXPECT_EQ(wordFit(x), word(x)) << x;
             if (x >= INT32_MIN && x <= INT32_MAX)
                 EXPECT_EQ(wordMulQ15(static_cast<int32_t>(x), g), wmulQ15(x, g)) << x << " * " << g;
         }
@@ -57,6 +58,8 @@ TEST(FixedPoint, WordMulQ15AndWmulQ15FitMatchWmulQ15) {
             const int64_t x40 = static_cast<int64_t>(state) >> 24;
             EXPECT_EQ(wordMulQ15(x32, g), wmulQ15(x32, g)) << x32 << " * " << g;
             EXPECT_EQ(wmulQ15Fit(x40, g), wmulQ15(x40, g)) << x40 << " * " << g;
+            EXPECT_EQ(wordFit(x40), word(x40)) << x40;
+            EXPECT_EQ(wordFit(x40 >> 7), word(x40 >> 7)) << (x40 >> 7);
         }
     }
 }
