@@ -72,6 +72,7 @@ void Resampler::setup(double hostRate, int channels) {
     while (ring < minRing) ring *= 2;
     ringLength_ = static_cast<int>(ring);
     groups_ = (channels_ + kLanes - 1) / kLanes;
+    wholeGroups_ = channels_ / kLanes;
     rings_.assign(static_cast<size_t>(groups_) * 2 * static_cast<size_t>(ringLength_), Lanes{});
     pushed_ = 0;
     pulled_ = 0;
@@ -96,6 +97,10 @@ void Resampler::buildTable(double cutoff, int m) {
     const double h = 2.0 * cutoff;
     const double pi = std::numbers::pi;
     std::vector<double> values(static_cast<size_t>(kPhases + 1) * static_cast<size_t>(taps));
+    // The window at b = q / 1024 for |q| = 0 .. 1024 m, each worked out once: b and
+    // -b give the same r x r, so the same window (-1 marks one not yet known; the
+    // window is at least 1).
+    std::vector<double> windows(static_cast<size_t>(kPhases) * static_cast<size_t>(m) + 1, -1.0);
     for (int i = 0; i <= kPhases; ++i) {
         for (int j = 0; j < taps; ++j) {
             const double b = static_cast<double>(i) / 1024.0 + static_cast<double>(m - 1) - static_cast<double>(j);
@@ -103,8 +108,12 @@ void Resampler::buildTable(double cutoff, int m) {
             if (std::fabs(b) < static_cast<double>(m)) {
                 const double hb = h * b;
                 const double s = hb == 0.0 ? 1.0 : std::sin(pi * h * b) / (pi * h * b);
-                const double r = b / static_cast<double>(m);
-                const double w = besselI0(kBeta * std::sqrt(1.0 - r * r));
+                const long long q = i + static_cast<long long>(kPhases) * (m - 1 - j);
+                double& w = windows[static_cast<size_t>(q < 0 ? -q : q)];
+                if (w < 0.0) {
+                    const double r = b / static_cast<double>(m);
+                    w = besselI0(kBeta * std::sqrt(1.0 - r * r));
+                }
                 value = s * h * w / i0b;
             }
             values[static_cast<size_t>(i) * taps + j] = value;
@@ -121,8 +130,7 @@ void Resampler::buildTable(double cutoff, int m) {
         steps_[v] = static_cast<float>((values[v + taps] - values[v]) * scale);
 }
 
-long long Resampler::framesNeededFor(long long n) const {
-    if (n == pulled_) return nextFrame_ + 1 + halfLength_;
+long long Resampler::framesNeededForAny(long long n) const {
     return floorDiv((n - latency) * down_, up_) + 1 + halfLength_;
 }
 
@@ -134,7 +142,7 @@ void Resampler::push(const float* frame) {
     Lanes* first = rings_.data() + pos * static_cast<size_t>(groups_);
     Lanes* mirror = first + ring * static_cast<size_t>(groups_);
     // Whole groups of four as they are; the lanes past the last channel stay 0.
-    const int whole = channels_ / kLanes;
+    const int whole = wholeGroups_;
     for (int g = 0; g < whole; ++g) {
         Lanes v;
         std::memcpy(&v, frame + g * kLanes, sizeof v);
@@ -142,17 +150,15 @@ void Resampler::push(const float* frame) {
         mirror[g] = v;
     }
     const float* rest = frame + whole * kLanes;
-    Lanes v{};
+    Lanes v;
     switch (channels_ - whole * kLanes) {
-        case 0: break;
-        case 1: std::memcpy(&v, rest, 1 * sizeof(float)); break;
-        case 2: std::memcpy(&v, rest, 2 * sizeof(float)); break;
-        default: std::memcpy(&v, rest, 3 * sizeof(float)); break;
+        case 0: ++pushed_; return;
+        case 1: v = Lanes{rest[0], 0.0f, 0.0f, 0.0f}; break;
+        case 2: v = Lanes{rest[0], rest[1], 0.0f, 0.0f}; break;
+        default: v = Lanes{rest[0], rest[1], rest[2], 0.0f}; break;
     }
-    if (whole < groups_) {
-        first[whole] = v;
-        mirror[whole] = v;
-    }
+    first[whole] = v;
+    mirror[whole] = v;
     ++pushed_;
 }
 

@@ -38,7 +38,9 @@ public:
     void setup(double hostRate, int channels);
 
     // Engine frames that must have been pushed before device sample n can be pulled.
-    long long framesNeededFor(long long n) const;
+    long long framesNeededFor(long long n) const {
+        return n == pulled_ ? nextFrame_ + 1 + halfLength_ : framesNeededForAny(n);
+    }
     // The engine frame of device sample n, rounded up.
     long long frameForHostSample(long long n) const;
 
@@ -67,6 +69,7 @@ public:
 
 private:
     void buildTable(double cutoff, int m);
+    long long framesNeededForAny(long long n) const;
     // Moves the position of the next pull on by one device sample.
     void advance();
     // Decodes a pull mask into the active groups.
@@ -88,6 +91,7 @@ private:
     std::vector<float> steps_;         // kPhases x taps
     int ringLength_ = 0;               // R, a power of two
     int groups_ = 0;                   // ceil(channels / 4)
+    int wholeGroups_ = 0;              // floor(channels / 4)
     std::vector<Lanes> rings_;         // 2R x groups; every frame stored at p and p + R
     long long pushed_ = 0;
     long long pulled_ = 0;
