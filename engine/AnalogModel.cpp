@@ -29,26 +29,6 @@ int64_t slopeShifted(int64_t x, int z) {
     return x >> std::min(-z, 63);
 }
 
-// Corner residual R(p, k, z) of a band-limited jump.
-int32_t residual(uint16_t p, int32_t k, int z) {
-    const int64_t x = slopeShifted(int64_t{static_cast<int16_t>(p)} * 2 * k, z);
-    const int32_t t = round16(x);
-    const int32_t tc = wrap16(t ^ 0x7FFF);
-    return round16(int64_t{2} * tc * tc);
-}
-
-// Band-limited saw S(p, k, z): p - 32768 with the corner residual, as signed 16 bits.
-int32_t saw(uint16_t p, int32_t k, int z) {
-    const int32_t r = residual(p, k, z);
-    const int32_t base = static_cast<int32_t>(p) - 32768;
-    return wrap16(static_cast<int16_t>(p) >= 0 ? base + r : base - r);
-}
-
-// Envelope application A(x) of the two-part envelope to a value x.
-int64_t applyEnvelope(const AnalogState& a, int64_t x) {
-    return sat40(sat40(4 * int64_t{hi(a.env1)} * x) + 2 * int64_t{hi(a.env2)} * x);
-}
-
 // The four-pole low-pass; returns the last stage's 40-bit value. The stages, x and
 // both coefficients are 16-bit values (round16 results, the hit's wrap16 >> shift,
 // the renormalisation's small doubling), so each sum is below 2^33 in magnitude and
@@ -78,13 +58,15 @@ inline int64_t lowPass4(AnalogState& a, int32_t x) {
     return y;
 }
 
-// The saw of the frame path, the same value as saw(p, k, z), for an oscillator whose
-// corner reach r and span 2 r + 1 slopeOf formed with k and z: the corner residual
-// can only be nonzero for |int16(p)| <= r (see cornerReach); elsewhere the saw is
-// p - 32768 alone, which holds for all but about four frames of a period.
-// Near the corner the residual is formed inline: v = 2 ps k 2^z (z in 0..15, so the
-// 40-bit saturation of slopeShifted cannot change round16(v), see cornerReach), and
-// t ^ 0x7FFF of a 16-bit t is 16-bit, so wrap16 keeps it.
+// Band-limited saw S(p, k, z): p - 32768 plus (int16(p) >= 0) or minus the corner
+// residual R(p, k, z) = round16(2 tc tc), tc = wrap16(round16(v) ^ 0x7FFF) with the
+// corner product v = slopeShifted(2 int16(p) k, z), as signed 16 bits; for an
+// oscillator whose corner reach r and span 2 r + 1 slopeOf formed with k and z. The
+// residual can only be nonzero for |int16(p)| <= r (see cornerReach); elsewhere the
+// saw is p - 32768 alone, which holds for all but about four frames of a period.
+// Near the corner: z is 0..15, so v is 2 ps k 2^z and its 40-bit saturation cannot
+// change round16(v) (see cornerReach); t ^ 0x7FFF of a 16-bit t is 16-bit, so wrap16
+// keeps it.
 inline int32_t sawFrame(uint16_t p, int32_t k, int z, int32_t reach, int32_t span) {
     const int32_t ps = static_cast<int16_t>(p);
     const int32_t base = static_cast<int32_t>(p) - 32768;
@@ -139,8 +121,6 @@ int32_t secondIncrement(AnalogState& a, int32_t inc0, int32_t spectra) {
     return a.inc2;
 }
 
-// Corner-correction slope for an increment: g / (inc << nsb(inc)), 16-bit quotient;
-// with it the corner reach and span of the frame path's saw.
 // tm::nsb(x) by a leading-zero count: the bits below bit 15 of the 16-bit x that equal
 // bit 15 before the first that differs are the leading zeros of x (or of ~x when
 // bit 15 is set) after bit 15, 15 for 0 and 0xFFFF.
@@ -150,6 +130,8 @@ int nsb16(int32_t x) {
     return std::countl_zero(static_cast<uint16_t>(w)) - 1;
 }
 
+// Corner-correction slope for an increment: g / (inc << nsb(inc)), 16-bit quotient;
+// with it the corner reach and span of the frame path's saw.
 void slopeOf(int32_t inc, int32_t g, int32_t& slope, int32_t& shift, int32_t& reach, int32_t& span) {
     shift = nsb16(inc);
     int32_t c = wrap16(fx::wrapShl(inc, shift));
@@ -158,6 +140,7 @@ void slopeOf(int32_t inc, int32_t g, int32_t& slope, int32_t& shift, int32_t& re
     reach = cornerReach(slope, shift);
     span = 2 * reach + 1;
 }
+
 // One frame of the square (hp false) and the HP square (hp true): two saw differences
 // per oscillator, the envelope, the four-pole low-pass and for the HP square the
 // two-pole high-pass. Ranges as for processAnalog.

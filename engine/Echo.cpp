@@ -12,6 +12,11 @@ namespace tavo {
 void EchoList::append(const Record& record) {
     lastScan.valid = false;
     if (size_ == 0) {
+        inOrder = true;
+    } else if (static_cast<int64_t>(record.due - records[slot(size_ - 1)].due) < 0) {
+        inOrder = false;
+    }
+    if (size_ == 0) {
         earliest = record.due;
         earliestValid = true;
     } else if (earliestValid && static_cast<int64_t>(record.due - earliest) < 0) {
@@ -41,12 +46,14 @@ bool EchoList::anyRecordDue(uint64_t now) const {
 void EchoList::purge(int channel) {
     earliestValid = false;
     lastScan.valid = false;
+    // The records that stay keep their order, so due times in order stay in order.
     int out = 0;
     for (int i = 0; i < size_; ++i) {
-        const Record r = (*this)[i];
-        if (r.channel != channel) (*this)[out++] = r;
+        const Record r = records[slot(i)];
+        if (r.channel != channel) records[slot(out++)] = r;
     }
     size_ = out;
+    if (size_ == 0) inOrder = true;
 }
 
 bool EchoList::anyDue(uint64_t now, int channel) const {
@@ -65,7 +72,22 @@ EchoList::Scan EchoList::scan(uint64_t now, OnDue&& onDue) const {
     // difference to now.
     Scan sc;
     sc.now = now;
+    if (inOrder) {
+        // Due times in store order never decrease: the due records are the first ones
+        // and the next record holds the earliest due time of the rest.
+        int n = 0;
+        while (n < size_ && echo::isDue(records[slot(n)].due, now)) onDue(records[slot(n++)]);
+        sc.first = n > 0 ? 0 : -1;
+        sc.last = n - 1;
+        sc.count = n;
+        sc.haveLater = n < size_;
+        sc.later = sc.haveLater ? records[slot(n)].due : 0;
+        sc.valid = true;
+        return sc;
+    }
     int64_t least = INT64_MAX;
+    bool ordered = true;
+    uint64_t previous = size_ > 0 ? records[static_cast<size_t>(head)].due : 0;
     // The ring's records in order: from head to the end of the array, then from 0.
     const int firstPart = std::min(size_, kCapacity - head);
     for (int part = 0; part < 2; ++part) {
@@ -73,6 +95,8 @@ EchoList::Scan EchoList::scan(uint64_t now, OnDue&& onDue) const {
         const int end = part == 0 ? head + firstPart : size_ - firstPart;
         for (int k = begin; k < end; ++k) {
             const Record& r = records[static_cast<size_t>(k)];
+            ordered = ordered && static_cast<int64_t>(r.due - previous) >= 0;
+            previous = r.due;
             const auto d = static_cast<int64_t>(r.due - now);
             if (d <= 0) [[unlikely]] {
                 const int i = part == 0 ? k - head : firstPart + k;
@@ -88,6 +112,7 @@ EchoList::Scan EchoList::scan(uint64_t now, OnDue&& onDue) const {
     sc.haveLater = sc.count < size_;
     sc.later = now + static_cast<uint64_t>(least);
     sc.valid = true;
+    inOrder = ordered;
     return sc;
 }
 

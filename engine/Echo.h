@@ -58,9 +58,10 @@ public:
     bool anyRecordDue(uint64_t now) const;
     // Moves every record due at now, in store order, to out (room for kCapacity
     // records) and returns how many; the records that stay keep their order. One
-    // pass over the store, none when dueChannels has just scanned it at the same
-    // time and nothing changed since; only the records between the due ones and the
-    // nearer end move. Leaves the earliest due time exact.
+    // pass over the store (over the due records only while the due times are in
+    // store order), none when dueChannels has just scanned it at the same time and
+    // nothing changed since; only the records between the due ones and the nearer
+    // end move. Leaves the earliest due time exact.
     int takeDue(uint64_t now, Record* out);
     // Keeps the first n records (0 <= n <= size).
     void truncate(int n) {
@@ -74,6 +75,7 @@ public:
     Record& operator[](int i) {
         earliestValid = false;
         lastScan.valid = false;
+        inOrder = false;
         return records[slot(i)];
     }
     const Record& operator[](int i) const { return records[slot(i)]; }
@@ -102,6 +104,12 @@ private:
         bool valid = false;
     };
     mutable Scan lastScan;
+    // True when the due times in store order never decrease (by signed difference):
+    // kept by appends in time order, drops, purges and truncation; found again by a
+    // full scan. Every due time lies within 2^62 of the present (records are due at
+    // most one repeat interval, below 2^56, after the frame that queued them, and
+    // leave when due), so that order is a plain order around the present.
+    mutable bool inOrder = true;
     template <typename OnDue>
     Scan scan(uint64_t now, OnDue&& onDue) const;
 };

@@ -188,8 +188,10 @@ TEST(EchoList, KeepsOrderAcrossManyDropsPurgesAndTruncation) {
 // takeDue against a plain list: after random appends (with drops of the oldest),
 // purges and serving rounds, the taken records, the records that stay and
 // anyRecordDue agree with a scan of the list. Due runs sit at the head, the tail,
-// the middle, and spread out, so both ways of closing the gaps are used.
-TEST(EchoList, TakeDueMatchesAPlainListAndKeepsAnyRecordDueExact) {
+// the middle, and spread out, so both ways of closing the gaps are used; in the
+// second run most appends come in due-time order, as in the engine, with now and
+// then one out of order.
+static void checkTakeDueAgainstAPlainList(bool mostlyInOrder) {
     uint32_t seed = 12345;
     const auto below = [&seed](uint32_t n) {
         seed = seed * 1664525u + 1013904223u;
@@ -199,12 +201,19 @@ TEST(EchoList, TakeDueMatchesAPlainListAndKeepsAnyRecordDueExact) {
     std::vector<EchoList::Record> plain;
     std::vector<EchoList::Record> out(EchoList::kCapacity);
     uint64_t now = uint64_t{1} << 63;  // due times wrap past zero on the way
+    uint64_t lastDue = now;
     for (int round = 0; round < 3000; ++round) {
         const int appends = static_cast<int>(below(round % 7 == 0 ? 300 : 12));
         for (int k = 0; k < appends; ++k) {
             const uint64_t ahead = uint64_t{below(64)} << 30;
-            const EchoList::Record r{static_cast<int>(below(6)), 400 + round % 300, -1, k,
-                                     now + (below(5) == 0 ? 0 : ahead)};
+            uint64_t due = now + (below(5) == 0 ? 0 : ahead);
+            if (mostlyInOrder) {
+                if (static_cast<int64_t>(lastDue - now) < 0) lastDue = now;
+                // One in 1000 a little early, out of order.
+                due = below(1000) == 0 ? lastDue - (uint64_t{1} << 29) : lastDue + (uint64_t{below(4)} << 27);
+            }
+            lastDue = due;
+            const EchoList::Record r{static_cast<int>(below(6)), 400 + round % 300, -1, k, due};
             list.append(r);
             plain.push_back(r);
             if (plain.size() > static_cast<size_t>(EchoList::kCapacity)) plain.erase(plain.begin());
@@ -257,5 +266,12 @@ TEST(EchoList, TakeDueMatchesAPlainListAndKeepsAnyRecordDueExact) {
             ASSERT_EQ(list.anyRecordDue(later), some) << "round " << round;
         }
         now += uint64_t{below(8)} << 30;
+    }
+}
+
+TEST(EchoList, TakeDueMatchesAPlainListAndKeepsAnyRecordDueExact) {
+    for (const bool mostlyInOrder : {false, true}) {
+        SCOPED_TRACE(mostlyInOrder ? "mostly in order" : "random order");
+        checkTakeDueAgainstAPlainList(mostlyInOrder);
     }
 }
