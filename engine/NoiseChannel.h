@@ -69,6 +69,11 @@ public:
     int32_t F = 0;
     int32_t G = 0;
     int32_t inputGain = 0;
+    // 4 F, 4 G and 2 inputGain, the factors the frame step multiplies by; updateCoefs
+    // sets them together with F, G and inputGain.
+    int64_t f4 = 0;
+    int64_t g4 = 0;
+    int64_t gain2 = 0;
     FilterSection section1;
     FilterSection section2;
     int32_t output = 0;
@@ -119,7 +124,9 @@ private:
 // No sum here can leave 40 bits, so the 40-bit saturations are left out: in, F, G
 // and every section field are 16-bit values (round16, mul and sat16 make them),
 // inputGain is below 2^16 and p1, p2 are 0 or -32768. Each term is then below 2^32
-// in magnitude and the longest sum, six terms, below 2^35.
+// in magnitude and the longest sum, six terms, below 2^35. With no saturation between
+// them, the reference form's two additions of 2F x band (and of 2G x band, of
+// 2F x highNew) are one product by f4 = 4F (g4 = 4G).
 //
 // The five results are first reduced without saturating. When all five fit 16
 // bits, no saturation would have acted, so each equals its saturated value and the
@@ -128,20 +135,16 @@ private:
 // (stepSaturating, the reference form); the old states are still in the section.
 inline void NoiseChannel::stepWith(FilterSection& sec, int in, int32_t p1, int32_t p2) const {
     const int64_t low = sec.low, in1 = sec.in1, in2 = sec.in2, band = sec.band;
-    const int64_t twoF = 2 * static_cast<int64_t>(F);
-    int64_t acc = static_cast<int64_t>(in) * inputGain * 2;
-    const int64_t l = low * 65536 + twoF * band;
-    const int64_t lowNew = fx::reduce16(l + twoF * band);
+    int64_t acc = static_cast<int64_t>(in) * gain2;
+    const int64_t lowNew = fx::reduce16(low * 65536 + f4 * band);
     const int64_t in1New = fx::reduce16(acc);
     acc -= 2 * static_cast<int64_t>(p1) * in1;
     const int64_t in2New = fx::reduce16(acc);
     acc -= 2 * static_cast<int64_t>(p2) * in2;
-    acc -= 2 * static_cast<int64_t>(G) * band;
-    acc -= 2 * static_cast<int64_t>(G) * band;
+    acc -= g4 * band;
     acc -= lowNew * 65536;
     const int64_t highNew = fx::reduce16(acc);
-    const int64_t b = band * 65536 + twoF * highNew;
-    const int64_t bandNew = fx::reduce16(b + twoF * highNew);
+    const int64_t bandNew = fx::reduce16(band * 65536 + f4 * highNew);
     // v + 32768 lies in 0..65535 exactly when v fits 16 bits; the OR of such values
     // stays below 65536 only if every one of them does.
     const uint64_t outside = (static_cast<uint64_t>(lowNew) + 32768u) | (static_cast<uint64_t>(in1New) + 32768u) |

@@ -144,6 +144,9 @@ void NoiseChannel::updateCoefs() {
     // 7. Coefficients.
     F = round16(shiftByExponent(2 * t * n, e));
     G = fx::mul(damping, static_cast<int32_t>(n));
+    f4 = 4 * static_cast<int64_t>(F);
+    g4 = 4 * static_cast<int64_t>(G);
+    gain2 = 2 * static_cast<int64_t>(inputGain);
 }
 
 }  // namespace tavo
