@@ -150,6 +150,7 @@ struct Engine::State {
             const int bus = output[i];
             routes[i] = busEnabled[static_cast<size_t>(bus)] ? bus : 0;
         }
+        outputStage.setRoutes(routes);
     }
 
     uint64_t echoInterval(bool echoSync) const {
@@ -425,7 +426,7 @@ struct Engine::State {
         // their previous output to this frame's chain, so both can run first. Then
         // stage by stage over the six channels: the channels are independent, so
         // each stage's six computations can overlap in the processor.
-        outputStage.mix(previousOutputs, routes, out);
+        outputStage.mix(previousOutputs, out);
         std::array<int64_t, 6> clickOut;
         for (size_t i = 0; i < 6; ++i) {
             clickOut[i] = clicks[i].output;
