@@ -112,6 +112,9 @@ void Click::tickF2() {
 void Click::tickF4() { pulseCounter = pulseCounter >= 2 ? pulseCounter - 2 : 0; }
 
 void Click::tickF16() {
+    // The sweep only sets the chirp's increments, dead like its phases while the
+    // chirp amplitude is 0; the next trigger restarts the sweep.
+    if (chirpAmplitude == 0) return;
     sweepEnvelope = static_cast<int>((static_cast<int64_t>(sweepEnvelope) * sweepDecay) >> 15);
     const int64_t sum = fx::sat40(static_cast<int64_t>(chirpBase) * 65536 +
                                   static_cast<int64_t>(chirpSweep) * sweepEnvelope * 2);

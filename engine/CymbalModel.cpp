@@ -137,20 +137,18 @@ int64_t ToneChannel::processCymbal() {
     const int64_t c2 = c.c2;
     const int64_t c3 = c.c3;
     const int64_t band0 = c.band;
+    const int64_t inSum0 = c.inSum;
     const int32_t low = round16(int64_t{c.low} * 65536 + 2 * c2 * band0);
+    c.low = low;
     // |y| <= 2^15, so inPrev = q / 65536 stays within +-6144; every frame rewrites it,
     // so with a renormalisation doubling in between it is read within +-12288 and
     // inSum stays within +-18433: neither rounding needs its 16-bit saturation.
     const int64_t q = y * 12288;
-    const int32_t inPrev = static_cast<int32_t>(fx::reduce16(q));
     const int64_t P = int64_t{c.inPrev} * 65536 + q;
-    const int32_t inSum = static_cast<int32_t>(fx::reduce16(P));
-    const int32_t h = round16(int64_t{c.inSum} * 65536 + P - 4 * c3 * band0 - int64_t{low} * 65536);
-    const int32_t band = round16(band0 * 65536 + 2 * c2 * h);
-    c.low = low;
-    c.inPrev = inPrev;
-    c.inSum = inSum;
-    c.band = band;
+    c.inPrev = static_cast<int32_t>(fx::reduce16(q));
+    c.inSum = static_cast<int32_t>(fx::reduce16(P));
+    const int32_t h = round16(inSum0 * 65536 + P - 4 * c3 * band0 - int64_t{low} * 65536);
+    c.band = round16(band0 * 65536 + 2 * c2 * h);
     c.high = h;
 
     // Two first-order high-pass sections; the two products by 43784 share one

@@ -7,6 +7,7 @@ namespace tavo {
 void Distortion::set(int amount_, DistType type_) {
     amount = amount_;
     type = static_cast<int>(type_);
+    mode = amount == 0 ? -1 : type;
     if (amount == 0) return;
     const auto& W = Tables::get()->W;
     switch (type_) {

@@ -25,6 +25,9 @@ public:
 
     int amount = 0;
     int type = 0;
+    // What process does: the type, or -1 (bypass) at amount 0, so that one test per
+    // frame picks the path.
+    int mode = -1;
     int driveGain = 0;
     int driveLevel = 0;
     int holdIncrement = 0;
@@ -36,12 +39,14 @@ public:
 
 // Inline: the engine calls it for every channel every frame.
 inline int64_t Distortion::process(int64_t x) {
-    if (amount == 0) return x;
     const Tables& t = *Tables::get();
-    if (type == 0) {  // drive, the usual type, tested first
+    if (mode == 0) {  // drive, the usual type, tested first
         // Both factors are Q15 words of the drive tables (0..32767).
         const int64_t p = fx::wmulQ15Fit(x, driveGain);
-        const int i = (fx::sat16(p >> 12) >> 8) + 128;
+        // sat16(p >> 12) >> 8 is p >> 20 held to -128..127. A loud drive leaves that
+        // range often, so it is a clamp the compiler makes branch-free.
+        const int64_t q = p >> 20;
+        const int i = static_cast<int>(q < -128 ? -128 : (q > 127 ? 127 : q)) + 128;
         const int64_t frac = static_cast<int64_t>((static_cast<uint32_t>(p) >> 4) & 0xFFFFu);
         const int64_t a = t.W[Tables::kWaveshaper + i];
         const int64_t b = t.W[Tables::kWaveshaper + i + 1];
@@ -50,7 +55,7 @@ inline int64_t Distortion::process(int64_t x) {
         const int64_t v = a * 65536 + (b - a) * frac;
         return fx::wordMulQ15(static_cast<int32_t>(v), driveLevel);
     }
-    switch (type) {
+    switch (mode) {
         case 1: {
             const uint16_t old = holdPhase;
             holdPhase = static_cast<uint16_t>(old + (static_cast<uint32_t>(holdIncrement) & 0xFFFFu));
@@ -65,7 +70,7 @@ inline int64_t Distortion::process(int64_t x) {
             ringPhase = static_cast<uint16_t>(ringPhase + (static_cast<uint32_t>(ringIncrement) & 0xFFFFu));
             return fx::sat40(fx::wmul(x, t.s[k]) + (x >> 1));
         }
-        default:
+        default:  // bypass (amount 0) or a type outside 0..2
             return x;
     }
 }

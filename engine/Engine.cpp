@@ -78,7 +78,8 @@ struct Engine::State {
     std::array<std::atomic<uint32_t>, 6> hits{};
     // Two lists, swapped at a frame start that has hits: hits queued now wait for the next frame.
     std::array<FixedList<PendingHit, kMaxPendingHits>, 2> hitLists{};
-    int pendingIndex = 0;
+    // The list hits are queued to now (one of hitLists).
+    FixedList<PendingHit, kMaxPendingHits>* pendingList = &hitLists[0];
     std::array<int, 6> pitchOffset{};
     uint64_t frames = 0;
     // Each channel's 16-bit tick counter counts frames from its own phase: the
@@ -110,7 +111,7 @@ struct Engine::State {
     OutputStage outputStage;
 
     FixedList<PendingHit, kMaxPendingHits>& pending() {
-        return hitLists[static_cast<size_t>(pendingIndex)];
+        return *pendingList;
     }
 
     int p(int c, Param param) const { return params[static_cast<size_t>(c)][param]; }
@@ -149,6 +150,7 @@ struct Engine::State {
             const int bus = output[i];
             routes[i] = busEnabled[static_cast<size_t>(bus)] ? bus : 0;
         }
+        outputStage.setRoutes(routes);
     }
 
     uint64_t echoInterval(bool echoSync) const {
@@ -362,7 +364,7 @@ struct Engine::State {
     // starts the hits of the one taken.
     [[gnu::noinline]] void startHits(bool echoSync) {
         auto& hitsNow = pending();
-        pendingIndex ^= 1;
+        pendingList = pendingList == &hitLists[0] ? &hitLists[1] : &hitLists[0];
         pending().clear();
         for (int k = 0; k < hitsNow.size; ++k) {
             const PendingHit& h = hitsNow[k];
@@ -407,8 +409,9 @@ struct Engine::State {
         }
         // Without hits the lists need no swap: both are empty.
         if (anyHit) startHits(echoSync);
-        // Hits may have queued records (due one interval later) or purged some.
-        if (echoes.anyRecordDue(now())) serveEchoes(echoSync);
+        // Only hits change the store between the two tests: they may queue records
+        // (due one interval later) or purge some.
+        if (anyHit ? echoes.anyRecordDue(now()) : echoDue) serveEchoes(echoSync);
     }
 
     void render(BusFrame& out, FrameTaps* taps, bool noiseIndependent, bool echoSync) {
@@ -423,7 +426,7 @@ struct Engine::State {
         // their previous output to this frame's chain, so both can run first. Then
         // stage by stage over the six channels: the channels are independent, so
         // each stage's six computations can overlap in the processor.
-        outputStage.mix(previousOutputs, routes, out);
+        outputStage.mix(previousOutputs, out);
         std::array<int64_t, 6> clickOut;
         for (size_t i = 0; i < 6; ++i) {
             clickOut[i] = clicks[i].output;

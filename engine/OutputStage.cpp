@@ -51,6 +51,34 @@ void OutputStage::setMuted(int channel, bool m) {
     updateTargets(channel);
 }
 
+namespace {
+
+std::array<int, 6> heldRoutes(const std::array<int, 6>& routes) {
+    std::array<int, 6> bus{};
+    for (size_t c = 0; c < 6; ++c) bus[c] = routes[c] >= 0 && routes[c] <= 6 ? routes[c] : 0;
+    return bus;
+}
+
+int commonBus(const std::array<int, 6>& bus) {
+    for (size_t c = 1; c < 6; ++c) {
+        if (bus[c] != bus[0]) return -1;
+    }
+    return bus[0];
+}
+
+}  // namespace
+
+void OutputStage::mix(const std::array<int64_t, 6>& channels, const std::array<int, 6>& routes,
+                      BusFrame& out) const {
+    const std::array<int, 6> bus = heldRoutes(routes);
+    mixToBuses(channels, bus, commonBus(bus), out);
+}
+
+void OutputStage::setRoutes(const std::array<int, 6>& routes) {
+    routedBus = heldRoutes(routes);
+    singleBus = commonBus(routedBus);
+}
+
 void OutputStage::tickSmoothers() {
     for (size_t c = 0; c < 6; ++c) {
         currentLeft[c] = glide(currentLeft[c], targetLeft[c]);

@@ -30,9 +30,14 @@ public:
     void tickSmoothers();
 
     // channels[c] is channel c's 16.16 word (a sign-extended 32-bit value); routes[c]
-    // is the bus 0..6 that receives channel c. Changes no state.
+    // is the bus 0..6 that receives channel c (any other value: bus 0). Changes no state.
     void mix(const std::array<int64_t, 6>& channels, const std::array<int, 6>& routes,
              BusFrame& out) const;
+
+    // The same with the routes last given to setRoutes (all bus 0 until then), which
+    // keeps the per-frame mix free of the route checks.
+    void setRoutes(const std::array<int, 6>& routes);
+    void mix(const std::array<int64_t, 6>& channels, BusFrame& out) const;
 
     // The gain laws (square laws of the parameter's linear gain).
     static int levelGain(int level);
@@ -52,11 +57,19 @@ public:
 
 private:
     void updateTargets(int channel);
+    void mixToBuses(const std::array<int64_t, 6>& channels, const std::array<int, 6>& bus,
+                    int oneBus, BusFrame& out) const;
+
+    // The routes of setRoutes held to 0..6, and the bus that all six channels feed
+    // (-1 when they feed more than one).
+    std::array<int, 6> routedBus{};
+    int singleBus = 0;
 };
 
 // Inline: the engine calls it every frame.
-inline void OutputStage::mix(const std::array<int64_t, 6>& channels, const std::array<int, 6>& routes,
-                      BusFrame& out) const {
+inline void OutputStage::mixToBuses(const std::array<int64_t, 6>& channels,
+                                    const std::array<int, 6>& bus, int oneBus,
+                                    BusFrame& out) const {
     // The channel values are 16.16 words (the equalisers' outputs, within 32 bits),
     // so each product is one multiply and shift (fx::wordMulQ15). The gains glide
     // within 0..32767, so each channel's term stays below 2^31 in magnitude, six of
@@ -65,25 +78,22 @@ inline void OutputStage::mix(const std::array<int64_t, 6>& channels, const std::
     // whose word is 0.
     std::array<int64_t, 6> left;
     std::array<int64_t, 6> right;
-    std::array<int, 6> bus;
     for (size_t c = 0; c < 6; ++c) {
         const auto x = static_cast<int32_t>(channels[c]);
         left[c] = fx::wordMulQ15(x, currentLeft[c]);
         right[c] = fx::wordMulQ15(x, currentRight[c]);
-        bus[c] = static_cast<unsigned>(routes[c]) <= 6u ? routes[c] : 0;
     }
     out = {};
     // Usually every channel feeds one bus (the main bus): the sums stay in registers.
-    const int b0 = bus[0];
-    if (bus[1] == b0 && bus[2] == b0 && bus[3] == b0 && bus[4] == b0 && bus[5] == b0) {
+    if (oneBus >= 0) {
         int64_t sumLeft = 0;
         int64_t sumRight = 0;
         for (size_t c = 0; c < 6; ++c) {
             sumLeft += left[c];
             sumRight += right[c];
         }
-        out[static_cast<size_t>(b0)][0] = fx::wordFit(sumLeft * 8);
-        out[static_cast<size_t>(b0)][1] = fx::wordFit(sumRight * 8);
+        out[static_cast<size_t>(oneBus)][0] = fx::wordFit(sumLeft * 8);
+        out[static_cast<size_t>(oneBus)][1] = fx::wordFit(sumRight * 8);
         return;
     }
     int64_t acc[7][2] = {};
@@ -100,6 +110,10 @@ inline void OutputStage::mix(const std::array<int64_t, 6>& channels, const std::
             out[b][1] = fx::wordFit(acc[b][1] * 8);
         }
     }
+}
+
+inline void OutputStage::mix(const std::array<int64_t, 6>& channels, BusFrame& out) const {
+    mixToBuses(channels, routedBus, singleBus, out);
 }
 
 }  // namespace tavo

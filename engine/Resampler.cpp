@@ -1,5 +1,6 @@
 #include "engine/Resampler.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -183,6 +184,20 @@ using Lanes = Resampler::Lanes;
 
 Lanes broadcast(float s) { return Lanes{s, s, s, s}; }
 
+// Lane L of v in all four lanes. The shuffle is done on the bits (an integer vector),
+// which x86 can do from one register into another without a copy; the value is not
+// touched.
+typedef int32_t Bits __attribute__((vector_size(16)));
+template <int L>
+Lanes lane(const Lanes v) {
+#if defined(__clang__) || __GNUC__ >= 12
+    const Bits b = std::bit_cast<Bits>(v);
+    return std::bit_cast<Lanes>(Bits{__builtin_shufflevector(b, b, L, L, L, L)});
+#else
+    return broadcast(v[L]);  // compilers without __builtin_shufflevector
+#endif
+}
+
 // Where the active groups of a frame lie: all groups of the frame, so that their
 // offsets and the frame size are constants, ...
 template <int N>
@@ -222,10 +237,10 @@ void sumTaps(const Layout& layout, const float* coef, const float* step, float f
         std::memcpy(&co, coef + j, sizeof co);
         const Lanes slope = st * f;
         const Lanes w = slope + co;
-        tap<N>(layout, a, broadcast(w[0]), row);
-        tap<N>(layout, a, broadcast(w[1]), row);
-        tap<N>(layout, a, broadcast(w[2]), row);
-        tap<N>(layout, a, broadcast(w[3]), row);
+        tap<N>(layout, a, lane<0>(w), row);
+        tap<N>(layout, a, lane<1>(w), row);
+        tap<N>(layout, a, lane<2>(w), row);
+        tap<N>(layout, a, lane<3>(w), row);
     };
     int j = 0;
     for (; j + 2 * Resampler::kLanes <= taps; j += 2 * Resampler::kLanes) {

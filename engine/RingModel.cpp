@@ -96,7 +96,7 @@ int64_t ToneChannel::processRing() {
 
     // 1, 2. The partials; env1 carries the strike transient of partials 0 and 1.
     // Sines are within +-32767 and envelope levels (upper halves) within +-32768,
-    // so each product is at most 2^30 and the whole sum, of weight 28, below 2^35:
+    // so each product is at most 2^30 and the whole sum A = 2 B, of weight 28, below 2^35:
     // the 40-bit saturations after each addition cannot act, and the two terms of
     // partials 0 and 1 group into one product each (same value). Each partial is
     // read at its phase before the step. The phases are held in 32-bit lanes so
@@ -109,7 +109,6 @@ int64_t ToneChannel::processRing() {
         r.phase[k] = (ph + static_cast<uint32_t>(inc[k])) & 0xFFFFu;
         B += int64_t{s[ph >> 5]} * (hi(r.env[k]) + (k < 2 ? e2 : 0));
     }
-    const int64_t A = 2 * B;
 
     // 3. The modulator, about twice the fundamental, stretched by spectra. Its
     // increment depends only on inc[0] and the spectra word, so it is kept until
@@ -120,11 +119,11 @@ int64_t ToneChannel::processRing() {
         r.modInc = round16(int64_t{r.modRatio} * inc[0] * 32);
     }
     const int64_t m = s[r.modPhase >> 5];
-    r.modPhase = static_cast<uint16_t>(r.modPhase + r.modInc);
+    r.modPhase = (r.modPhase + static_cast<uint32_t>(r.modInc)) & 0xFFFFu;
 
     // 4, 5. Ring modulation: x (1 + 2m / 32768). |A >> 4| < 28 x 2^26, so x stays
     // within +-28673 and needs no 16-bit saturation; |(2m + 32768) x x x 2| < 2^33.
-    const int64_t x = fx::reduce16(A >> 4);
+    const int64_t x = fx::reduce16(B >> 3);  // A = 2 B, so A >> 4 = B >> 3
     const int64_t z = round16((2 * m + 32768) * x * 2);
 
     // 6. Four one-pole stages. Stages are rounded 16-bit values or their

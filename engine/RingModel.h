@@ -31,7 +31,7 @@ struct RingState {
     int32_t coefB = 0;
     int32_t coefC = 0;
     std::array<uint32_t, 10> phase{};  // 0..65535
-    uint16_t modPhase = 0;
+    uint32_t modPhase = 0;  // 0..65535
     int32_t modRatio = 0;    // Q12 modulator ratio of spectra
     int32_t modIncFor = -1;  // inc[0] that modInc was made from, -1 for none
     int32_t modInc = 0;      // modulator phase increment per frame
