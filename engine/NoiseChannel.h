@@ -110,6 +110,13 @@ public:
     int32_t velocity = 0;
 
 private:
+    // The inputs of updateCoefs's last full computation after the cutoff position.
+    struct CoefKey {
+        int32_t c, type, level, g, damping, noise;
+        bool operator==(const CoefKey&) const = default;
+    };
+    CoefKey lastCoefKey{-1, 0, 0, 0, 0, 0};
+
     void computeInputLevel();
     int blend(int h, int l) const;
     void stepWith(FilterSection& section, int input, int32_t p1, int32_t p2) const;
