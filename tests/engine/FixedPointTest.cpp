@@ -48,8 +48,9 @@ TEST(FixedPoint, WordMulQ15WmulQ15FitAndWordFitMatchThePlainForms) {
         for (const int64_t x : edges) {
             EXPECT_EQ(wmulQ15Fit(x, g), wmulQ15(x, g)) << x << " * " << g;
             EXPECT_EQ(wordFit(x), word(x)) << x;
-            if (x >= INT32_MIN && x <= INT32_MAX)
+            if (x >= INT32_MIN && x <= INT32_MAX) {
                 EXPECT_EQ(wordMulQ15(static_cast<int32_t>(x), g), wmulQ15(x, g)) << x << " * " << g;
+            }
         }
         uint64_t state = 0x9E3779B97F4A7C15ull;
         for (int n = 0; n < 20000; ++n) {
