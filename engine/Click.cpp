@@ -1,7 +1,6 @@
 #include "engine/Click.h"
 
 #include "engine/FixedPoint.h"
-#include "engine/Tables.h"
 #include "engine/ToneMath.h"
 
 #include <algorithm>
@@ -93,23 +92,6 @@ void Click::trigger(int v) {
     phase2 = 0;
     chirpSample = 0;
 }
-
-void Click::tickF2() {
-    if ((pulseCounter & 1) == 0) pulseValue = 0;
-    chirpAmplitude = static_cast<int>((static_cast<int64_t>(chirpAmplitude) * decay) >> 15);
-    noiseAmplitude = static_cast<int>((static_cast<int64_t>(noiseAmplitude) * decay) >> 15);
-    // The chirp reaches the output only through its amplitude, and an amplitude of 0
-    // stays 0 until the next trigger, which restarts phases and sample: a silent
-    // chirp is not advanced.
-    if (chirpAmplitude == 0) return;
-    const Tables& t = *Tables::get();
-    const int s = t.s[phase1 >> 5] + t.s[phase2 >> 5];
-    chirpSample = (s & 3) == 3 ? (s >> 1) + 1 : s >> 1;
-    phase1 = (phase1 + increment1) & 0xFFFF;
-    phase2 = (phase2 + increment2) & 0xFFFF;
-}
-
-void Click::tickF4() { pulseCounter = pulseCounter >= 2 ? pulseCounter - 2 : 0; }
 
 void Click::tickF16() {
     // The sweep only sets the chirp's increments, dead like its phases while the

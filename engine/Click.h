@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "engine/FixedPoint.h"
+#include "engine/Tables.h"
 
 namespace tavo {
 
@@ -86,5 +87,23 @@ inline void Click::process(int noise) {
     output = fx::round16(f);
     lastSource = c;
 }
+
+// Inline: the engine runs them for every channel on their tick groups.
+inline void Click::tickF2() {
+    if ((pulseCounter & 1) == 0) pulseValue = 0;
+    chirpAmplitude = static_cast<int>((static_cast<int64_t>(chirpAmplitude) * decay) >> 15);
+    noiseAmplitude = static_cast<int>((static_cast<int64_t>(noiseAmplitude) * decay) >> 15);
+    // The chirp reaches the output only through its amplitude, and an amplitude of 0
+    // stays 0 until the next trigger, which restarts phases and sample: a silent
+    // chirp is not advanced.
+    if (chirpAmplitude == 0) return;
+    const Tables& t = *Tables::get();
+    const int s = t.s[phase1 >> 5] + t.s[phase2 >> 5];
+    chirpSample = (s & 3) == 3 ? (s >> 1) + 1 : s >> 1;
+    phase1 = (phase1 + increment1) & 0xFFFF;
+    phase2 = (phase2 + increment2) & 0xFFFF;
+}
+
+inline void Click::tickF4() { pulseCounter = pulseCounter >= 2 ? pulseCounter - 2 : 0; }
 
 }  // namespace tavo

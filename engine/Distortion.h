@@ -7,6 +7,7 @@
 // 16-bit phase increments (1/65536 cycle per frame).
 // Runs once per engine frame; set when dist_amount or dist_type change.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/FixedPoint.h"
@@ -45,11 +46,11 @@ inline int64_t Distortion::process(int64_t x) {
         const int64_t p = fx::wmulQ15Fit(x, driveGain);
         // sat16(p >> 12) >> 8 is p >> 20 held to -128..127. A loud drive leaves that
         // range often, so it is a clamp the compiler makes branch-free.
-        const int64_t q = p >> 20;
-        const int i = static_cast<int>(q < -128 ? -128 : (q > 127 ? 127 : q)) + 128;
+        const int64_t q = std::min<int64_t>(std::max<int64_t>(p >> 20, -128), 127);
         const int64_t frac = static_cast<int64_t>((static_cast<uint32_t>(p) >> 4) & 0xFFFFu);
-        const int64_t a = t.W[Tables::kWaveshaper + i];
-        const int64_t b = t.W[Tables::kWaveshaper + i + 1];
+        const int32_t* w = t.W + Tables::kWaveshaper + 128 + q;
+        const int64_t a = w[0];
+        const int64_t b = w[1];
         // v = a (65536 - frac) + b frac lies between a and b times 65536, and the
         // shaper words are -32768..10451, so v is a word within 32 bits.
         const int64_t v = a * 65536 + (b - a) * frac;

@@ -87,7 +87,7 @@ constexpr int64_t wordMulQ15(int32_t x, int32_t g) { return (static_cast<int64_t
 // wmulQ15 for any x: within 32 bits (the usual case, tested by the same single
 // well-predicted branch that sat16 would take) as wordMulQ15, otherwise wmulQ15.
 constexpr int64_t wmulQ15Fit(int64_t x, int32_t g) {
-    if (static_cast<uint64_t>(x) + 0x80000000u <= 0xFFFFFFFFu) [[likely]]
+    if (static_cast<int64_t>(static_cast<int32_t>(x)) == x) [[likely]]
         return wordMulQ15(static_cast<int32_t>(x), g);
     return wmulQ15(x, g);
 }

@@ -110,6 +110,13 @@ public:
     int32_t velocity = 0;
 
 private:
+    // The inputs of updateCoefs's last full computation after the cutoff position.
+    struct CoefKey {
+        int32_t c, type, level, g, damping, noise;
+        bool operator==(const CoefKey&) const = default;
+    };
+    CoefKey lastCoefKey{-1, 0, 0, 0, 0, 0};
+
     void computeInputLevel();
     int blend(int h, int l) const;
     void stepWith(FilterSection& section, int input, int32_t p1, int32_t p2) const;
@@ -170,11 +177,20 @@ template <FilterType T>
 inline void NoiseChannel::processAs(int noise) {
     constexpr FilterTypeWords w = kTypeWords[static_cast<size_t>(T)];
     stepWith(section1, fx::mul(envelopeValue(), noise), w.pre1, w.pre2);
-    int in2 = 0;
-    if constexpr (T == FilterType::HP24 || T == FilterType::HPHC) in2 = section1.high;
-    else if constexpr (T == FilterType::LP24) in2 = section1.low;
-    else if constexpr (T == FilterType::BP12) in2 = section1.band;
-    stepWith(section2, in2, w.pre1, w.pre2);
+    if constexpr (T == FilterType::LP12 || T == FilterType::BP6 || T == FilterType::HP12) {
+        // The single-section types step section 2 with input 0. From an all-zero
+        // state every sum of that step is 0, so the state stays zero and only the
+        // high output needs writing: the usual case, as the state is zero from the
+        // start and only a change from a two-section type leaves it otherwise.
+        FilterSection& s2 = section2;
+        if ((s2.low | s2.in1 | s2.in2 | s2.band) == 0) s2.high = 0;
+        else stepWith(s2, 0, w.pre1, w.pre2);
+    } else {
+        int in2 = section1.high;
+        if constexpr (T == FilterType::LP24) in2 = section1.low;
+        else if constexpr (T == FilterType::BP12) in2 = section1.band;
+        stepWith(section2, in2, w.pre1, w.pre2);
+    }
     if constexpr (T == FilterType::LP12) output = section1.low;
     else if constexpr (T == FilterType::LP24) output = section2.low;
     else if constexpr (T == FilterType::BP6) output = section1.band;

@@ -93,6 +93,14 @@ void NoiseChannel::updateCoefs() {
     int32_t c = static_cast<int16_t>(static_cast<uint16_t>(y + cutOffset));
     if (c < 0) c = 0;
 
+    // Everything below depends only on c, the type, inputLevel, G, damping and the
+    // noise word (and the constant tables). When these are what the last update
+    // computed from, inputGain, F and G already hold its results (nothing else
+    // writes them), so they stay. c is never negative, so the initial key misses.
+    const CoefKey key{c, filterType, inputLevel, G, damping, noiseWord};
+    if (key == lastCoefKey) return;
+    lastCoefKey = key;
+
     // 3. Level factor by filter type.
     int32_t a = 0;
     switch (static_cast<FilterType>(filterType)) {

@@ -35,8 +35,9 @@ inline void NoiseSource::step() {
 inline int NoiseSource::word(int channel, bool independent) const {
     if (independent) return static_cast<int32_t>(s[static_cast<size_t>(channel) + 1]) >> 16;
     const uint32_t shared = s[0];
-    if ((channel & 1) == 0) return static_cast<int32_t>(shared) >> 16;
-    return static_cast<int32_t>(shared ^ (shared << 16)) >> 16;
+    // Odd channels XOR in the lower half: the mask is all ones for them, zero for even.
+    const uint32_t odd = 0u - (static_cast<uint32_t>(channel) & 1u);
+    return static_cast<int32_t>(shared ^ ((shared << 16) & odd)) >> 16;
 }
 
 }  // namespace tavo

@@ -190,8 +190,12 @@ Lanes broadcast(float s) { return Lanes{s, s, s, s}; }
 typedef int32_t Bits __attribute__((vector_size(16)));
 template <int L>
 Lanes lane(const Lanes v) {
+#if defined(__clang__) || __GNUC__ >= 12
     const Bits b = std::bit_cast<Bits>(v);
     return std::bit_cast<Lanes>(Bits{__builtin_shufflevector(b, b, L, L, L, L)});
+#else
+    return broadcast(v[L]);  // compilers without __builtin_shufflevector
+#endif
 }
 
 // Where the active groups of a frame lie: all groups of the frame, so that their

@@ -140,7 +140,7 @@ ToneChannel::ToneChannel() {
     // 12, and the cymbal and bank constructor values.
     bankSaved = bank;
     model = toneModelOfCode(settings.wave);
-    ops = &opsOf(model);
+    useOps();
     // The state exchange of a switch to the default wave: the bank record already
     // belongs to model 12, so nothing is exchanged.
     entryReset();
@@ -215,7 +215,7 @@ void ToneChannel::switchNow() {
     switchCount = 0;
     silenceWhilePending = false;
     model = toneModelOfCode(settings.wave);
-    ops = &opsOf(model);
+    useOps();
 
     const int m = static_cast<int>(model);
     if (isAnalog(model) && m != analogSlot) {
@@ -231,6 +231,14 @@ void ToneChannel::switchNow() {
     setChainWords();
     setBendWords();
     recompute(kAll);
+}
+
+void ToneChannel::useOps() {
+    ops = &opsOf(model);
+    processOp = ops->process;
+    tickF2Op = ops->tickF2;
+    tickF4Op = ops->tickF4;
+    tickF16Op = ops->tickF16;
 }
 
 void ToneChannel::entryReset() { ops->enter(*this); }
@@ -454,20 +462,20 @@ void ToneChannel::trigger(int v, ToneRandom& random, int channel) {
 }
 
 int64_t ToneChannel::process() {
-    output = ops->process(*this);
+    output = processOp(*this);
     return output;
 }
 
 void ToneChannel::tickF2() {
-    if (ops->tickF2 != nullptr) ops->tickF2(*this);
+    if (tickF2Op != nullptr) tickF2Op(*this);
 }
 
 void ToneChannel::tickF4() {
-    if (ops->tickF4 != nullptr) ops->tickF4(*this);
+    if (tickF4Op != nullptr) tickF4Op(*this);
 }
 
 void ToneChannel::tickF16() {
-    if (ops->tickF16 != nullptr) ops->tickF16(*this);
+    if (tickF16Op != nullptr) tickF16Op(*this);
 }
 
 void ToneChannel::tickF32() {

@@ -126,6 +126,8 @@ public:
 
     // The entry reset of the model that has just become active.
     void entryReset();
+    // Sets ops (and the copied operations) to those of `model`.
+    void useOps();
 
     // --- Model operations (each family in its own file) ----------------------
 
@@ -199,6 +201,12 @@ public:
     ToneSettings settings;             // latched; settings.wave is the active wave
     ToneModel model = ToneModel::Bank;  // always toneModelOfCode(settings.wave)
     const ModelOps* ops = nullptr;     // the operations of `model`
+    // The per-frame and tick operations of `model` copied out of *ops when it is
+    // set (useOps), so a frame calls them with one load less.
+    int64_t (*processOp)(ToneChannel&) = nullptr;
+    void (*tickF2Op)(ToneChannel&) = nullptr;
+    void (*tickF4Op)(ToneChannel&) = nullptr;
+    void (*tickF16Op)(ToneChannel&) = nullptr;
     int32_t gain = 0;                  // Q15 tone gain
     int32_t pitchOffset = 0;           // added to pitch before the pitch table is read
     int64_t output = 0;                // last result of process()

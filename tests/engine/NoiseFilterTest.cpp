@@ -211,3 +211,43 @@ TEST(NoiseFilter, FrameStepEqualsTheSaturatingStep) {
         }
     }
 }
+
+// updateCoefs keeps its results when its inputs are those of its last computation;
+// after every kind of change, and after none, they must equal a full computation
+// from the same settings, envelope and previous G.
+TEST(NoiseFilter, CoefficientUpdateFollowsEveryInput) {
+    struct Change { int type, freq, res, env, word, level, exponent; };
+    const Change changes[] = {
+        {3, 30, 18, 50, 40000, 20000, 0}, {3, 30, 18, 50, 40000, 20000, 0}, {3, 31, 18, 50, 40000, 20000, 0},
+        {3, 31, 17, 50, 40000, 20000, 0}, {3, 31, 17, 80, 40000, 20000, 0}, {3, 31, 17, 80, 40000, 12000, 0},
+        {3, 31, 17, 80, 40000, 12000, 3}, {3, 31, 17, 80, 30000, 12000, 3}, {1, 31, 17, 80, 30000, 12000, 3},
+        {1, 31, 17, 80, 30000, 12000, 3}, {5, 31, 17, 80, 30000, 12000, 3}, {6, 31, 17, 80, 30000, 12000, 3},
+        {2, 10, 0, 20, 65534, 32767, 0},  {2, 10, 0, 20, 65534, 32767, 0},  {4, 45, 20, 100, 65534, 32767, 0},
+    };
+    NoiseChannel n;
+    for (size_t k = 0; k < std::size(changes); ++k) {
+        const Change& c = changes[k];
+        auto apply = [&c](NoiseChannel& m) {
+            m.setFilterType(static_cast<FilterType>(c.type));
+            m.setFilterFreq(c.freq);
+            m.setFilterRes(c.res);
+            m.setFilterEnv(c.env);
+            m.setNoiseWord(c.word);
+            m.level = c.level << 16;
+            m.exponent = c.exponent;
+        };
+        // Three updates per change: G settles after the first, so the last ones see
+        // unchanged inputs and the next change is the only difference.
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            NoiseChannel fresh;
+            apply(fresh);
+            fresh.G = n.G;  // the previous G, which the band-pass level factor reads
+            apply(n);
+            n.updateCoefs();
+            fresh.updateCoefs();
+            EXPECT_EQ(n.F, fresh.F) << k << " " << repeat;
+            EXPECT_EQ(n.G, fresh.G) << k << " " << repeat;
+            EXPECT_EQ(n.inputGain, fresh.inputGain) << k << " " << repeat;
+        }
+    }
+}
