@@ -388,12 +388,15 @@ struct Engine::State {
         if (ticksInStep || (ticksAgreeMod16 && (counter0 & 15) != 0)) {
             switch (tickGroup(counter0)) {
                 case TickGroup::F2:
+#pragma GCC unroll 6
                     for (size_t i = 0; i < 6; ++i) runGroup(i, TickGroup::F2);
                     break;
                 case TickGroup::F4:
+#pragma GCC unroll 6
                     for (size_t i = 0; i < 6; ++i) runGroup(i, TickGroup::F4);
                     break;
                 case TickGroup::F16:
+#pragma GCC unroll 6
                     for (size_t i = 0; i < 6; ++i) runGroup(i, TickGroup::F16);
                     break;
                 case TickGroup::F32:
@@ -422,21 +425,27 @@ struct Engine::State {
         for (int c = 0; c < kChannels; ++c)
             noiseWords[static_cast<size_t>(c)] = noiseSource.word(c, noiseIndependent);
 
+        // The loops over the six channels are unrolled (here and in the tick groups):
+        // each channel's components are then addressed at fixed offsets, with no
+        // per-array pointer steps or loop counter.
         // The mixer reads the previous frame's channel outputs and the clicks add
         // their previous output to this frame's chain, so both can run first. Then
         // stage by stage over the six channels: the channels are independent, so
         // each stage's six computations can overlap in the processor.
         outputStage.mix(previousOutputs, out);
         std::array<int64_t, 6> clickOut;
+#pragma GCC unroll 6
         for (size_t i = 0; i < 6; ++i) {
             clickOut[i] = clicks[i].output;
             clicks[i].process(noiseWords[i]);
             noise[i].process(noiseWords[i]);
         }
         std::array<int64_t, 6> tone;
+#pragma GCC unroll 6
         for (size_t i = 0; i < 6; ++i) tone[i] = tones[i].process();
         // Then channel by channel the rest of the chain, whose values the taps copy
         // as they are made.
+#pragma GCC unroll 6
         for (size_t i = 0; i < 6; ++i) {
             // The noise exponent only counts doublings (0..16), so undoing them is
             // one right shift.
