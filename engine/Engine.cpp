@@ -7,6 +7,7 @@
 #include "engine/FixedPoint.h"
 #include "engine/Mix.h"
 #include "engine/NoiseChannel.h"
+#include "engine/NoiseLanes.h"
 #include "engine/NoiseSource.h"
 #include "engine/OutputStage.h"
 #include "engine/Tables.h"
@@ -104,6 +105,7 @@ struct Engine::State {
     // Components.
     NoiseSource noiseSource;
     std::array<NoiseChannel, 6> noise;
+    NoiseLanes noiseLanes;  // the six noise filters, stepped together (noise[i] is attached to lane i)
     std::array<Click, 6> clicks;
     std::array<ToneChannel, 6> tones;
     std::array<Distortion, 6> distortions;
@@ -438,18 +440,19 @@ struct Engine::State {
         for (size_t i = 0; i < 6; ++i) {
             clickOut[i] = clicks[i].output;
             clicks[i].process(noiseWords[i]);
-            noise[i].process(noiseWords[i]);
+            noiseLanes.in[i] = fx::mul(noise[i].envelopeValue(), noiseWords[i]);
         }
         std::array<int64_t, 6> tone;
 #pragma GCC unroll 6
         for (size_t i = 0; i < 6; ++i) tone[i] = tones[i].process();
+        noiseLanes.step();
         // Then channel by channel the rest of the chain, whose values the taps copy
         // as they are made.
 #pragma GCC unroll 6
         for (size_t i = 0; i < 6; ++i) {
             // The noise exponent only counts doublings (0..16), so undoing them is
             // one right shift.
-            const int64_t noiseTerm = (static_cast<int64_t>(noise[i].output) * 65536) >> noise[i].exponent;
+            const int64_t noiseTerm = (static_cast<int64_t>(noiseLanes.out[i]) * 65536) >> noise[i].exponent;
             const int64_t sum = fx::sat40(tone[i] + noiseTerm);
             const int64_t dist = distortions[i].process(sum >> 2);
             const int32_t word = wordOf40(dist + clickOut[i] * 65536);
@@ -472,6 +475,7 @@ struct Engine::State {
 
 Engine::Engine() : state(std::make_unique<State>()) {
     State& s = *state;
+    for (int c = 0; c < kChannels; ++c) s.noise[static_cast<size_t>(c)].attach(&s.noiseLanes, c);
     s.outputStage.setMaster(s.masterLevel);
     // Every parameter passed on once (this sets the EQs and the mixer gains), then
     // latched as at a hit (the tone settings, noise envelope and clicks).

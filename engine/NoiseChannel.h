@@ -19,9 +19,20 @@
 
 namespace tavo {
 
+struct NoiseLanes;
+
 class NoiseChannel {
 public:
     NoiseChannel();
+
+    // Moves this channel's filter states, coefficients and routing into lane `lane`
+    // of `lanes` (NoiseLanes.h), where the engine steps the six channels' filters
+    // together. From then on the lane holds them: setFilterType and updateCoefs
+    // write the lane's words, and the envelope half rescales and clears the lane's
+    // states; section1 and section2 hold the lane's states only as last copied
+    // there, and process and output are not used (the lanes step and hold the
+    // output). A channel that is not attached steps its own sections in process.
+    void attach(NoiseLanes* lanes, int lane);
 
     // ---- Filter half ----
     void setFilterType(FilterType type);
@@ -116,6 +127,12 @@ private:
         bool operator==(const CoefKey&) const = default;
     };
     CoefKey lastCoefKey{-1, 0, 0, 0, 0, 0};
+    NoiseLanes* lanes = nullptr;
+    int lane = 0;
+
+    // When attached: the lane's states copied to section1 and section2, and back.
+    void loadSections();
+    void storeSections();
 
     void computeInputLevel();
     int blend(int h, int l) const;

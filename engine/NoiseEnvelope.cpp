@@ -218,12 +218,14 @@ void NoiseChannel::renormUp() {
     const int32_t upper = fx::sat16(envStep >> 15);
     envStep = composeWord(upper, (static_cast<uint32_t>(envStep) & 0x7FFFu) * 2u);
     level = composeWord(envelopeValue() * 2, static_cast<uint32_t>(level));
+    loadSections();
     for (FilterSection* s : {&section1, &section2}) {
         s->low = fx::sat16(int64_t{s->low} * 2);
         s->in1 = fx::sat16(int64_t{s->in1} * 2);
         s->in2 = fx::sat16(int64_t{s->in2} * 2);
         s->band = fx::sat16(int64_t{s->band} * 2);
     }
+    storeSections();
 }
 
 void NoiseChannel::renormDown() {
@@ -232,12 +234,14 @@ void NoiseChannel::renormDown() {
     auto down = [e](int32_t v) { return round16((static_cast<int64_t>(v) * 65536) >> e); };
     envStep = envStep >> e;
     level = composeWord(down(envelopeValue()), static_cast<uint32_t>(level));
+    loadSections();
     for (FilterSection* s : {&section1, &section2}) {
         s->low = down(s->low);
         s->in1 = down(s->in1);
         s->in2 = down(s->in2);
         s->band = down(s->band);
     }
+    storeSections();
     exponent = 0;
 }
 
@@ -249,12 +253,14 @@ void NoiseChannel::choke() {
     repeatFactor = 0;
     repeatDrop = 32767;
     repeatCount = 0;
+    loadSections();
     for (FilterSection* s : {&section1, &section2}) {
         s->low = 0;
         s->in1 = 0;
         s->in2 = 0;
         s->band = 0;
     }
+    storeSections();
 }
 
 }  // namespace tavo

@@ -3,6 +3,7 @@
 #include "engine/NoiseChannel.h"
 
 #include "engine/FixedPoint.h"
+#include "engine/NoiseLanes.h"
 #include "engine/Tables.h"
 
 #include <algorithm>
@@ -60,6 +61,28 @@ void NoiseChannel::setFilterType(FilterType type) {
     cutScale = w.cutScale;
     cutOffset = w.cutOffset;
     computeInputLevel();
+    if (lanes != nullptr) lanes->setType(lane, static_cast<FilterType>(filterType), pre1, pre2);
+}
+
+void NoiseChannel::attach(NoiseLanes* l, int index) {
+    lanes = l;
+    lane = index;
+    lanes->setType(lane, static_cast<FilterType>(filterType), pre1, pre2);
+    lanes->setCoefs(lane, F, G, inputGain);
+    storeSections();
+    lanes->out[static_cast<size_t>(lane)] = output;
+}
+
+void NoiseChannel::loadSections() {
+    if (lanes == nullptr) return;
+    section1 = lanes->section(lane, 1);
+    section2 = lanes->section(lane, 2);
+}
+
+void NoiseChannel::storeSections() {
+    if (lanes == nullptr) return;
+    lanes->setSection(lane, 1, section1);
+    lanes->setSection(lane, 2, section2);
 }
 
 void NoiseChannel::setFilterFreq(int freq) {
@@ -155,6 +178,7 @@ void NoiseChannel::updateCoefs() {
     f4 = 4 * static_cast<int64_t>(F);
     g4 = 4 * static_cast<int64_t>(G);
     gain2 = 2 * static_cast<int64_t>(inputGain);
+    if (lanes != nullptr) lanes->setCoefs(lane, F, G, inputGain);
 }
 
 }  // namespace tavo

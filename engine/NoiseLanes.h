@@ -1,0 +1,202 @@
+#pragma once
+// The six channels' noise filters stepped side by side: every filter state,
+// coefficient and routing word of the six channels in arrays of six doubles, one
+// lane per channel, so that the frame step is a fixed loop over the lanes that the
+// compiler turns into packed vector code. The engine's NoiseChannels are attached to
+// their lanes (NoiseChannel::attach); while attached, these lanes hold their filter
+// states and the frame step runs here, not in NoiseChannel::process.
+//
+// Formats: every state, input and output is a Q15 value (an integer held in a
+// double). The coefficients are held scaled by 2^-16, so that a product by one is
+// the fixed-point product already reduced by 16 bits, but with its fraction still
+// there: f = 4F / 2^16, g = 4G / 2^16, gain = 2 x inputGain / 2^16, and k1, k2 =
+// -2 x pre1 / 2^16, -2 x pre2 / 2^16 (1 or 0).
+// Runs: step once per engine frame; the setters when the channel's type or
+// coefficients change; section/setSection where the envelope half rescales or
+// clears the states.
+//
+// Why doubles give the same bits as the integer step: every input, coefficient
+// and state is an integer of at most 17 bits, every product is below 2^34 and every
+// sum of a step below 2^36 in magnitude (see NoiseChannel::stepWith), so in units
+// of 2^-16 all of them are exact in a double's 53 bits, and the scaling by 2^-16 is
+// exact too. The only rounding is the reduction by 16 bits: round half to even of
+// p / 2^16, which is what adding and subtracting K = 1.5 x 2^52 + 32768 does to a
+// double below 2^36 under the default rounding mode (the sum lies in 2^52..2^53,
+// where the last place is 1; K is even, so ties go to the even integer).
+//
+// Saturation, as in NoiseChannel::stepWith: the frame is stepped without it, and
+// the sum x + K tells whether a result fits 16 bits: its mantissa is 2^51 + v +
+// 32768, whose bits 16..50 are all zero exactly when -32768 <= v <= 32767. When the
+// OR over every result of the frame has none of them set, no saturation would have
+// acted, and the frame stands; otherwise it is stepped again from the same states
+// with every reduction saturated (a min and a max), the reference form
+// (NoiseChannel::stepSaturating). The states are double-buffered, so the old ones
+// are still there for that: a frame reads one set and writes the other.
+
+#include "engine/NoiseFilter.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace tavo {
+
+struct NoiseLanes {
+    static constexpr int kLanes = 6;
+    using Lanes = std::array<double, kLanes>;
+
+    struct Sections {
+        alignas(16) Lanes low{};
+        alignas(16) Lanes in1{};
+        alignas(16) Lanes in2{};
+        alignas(16) Lanes high{};
+        alignas(16) Lanes band{};
+    };
+    // Two sets of the two sections' states; `current` (0 or 1) indexes the set that
+    // holds them, the other is written by the next frame.
+    std::array<std::array<Sections, 2>, 2> sets{};
+    int current = 0;
+
+    // Coefficients (scaled as above).
+    alignas(16) Lanes f{};
+    alignas(16) Lanes g{};
+    alignas(16) Lanes gain{};
+    alignas(16) Lanes gainSecond{};  // gain x two: section 2's input gain, 0 where it runs on 0
+    alignas(16) Lanes k1{};
+    alignas(16) Lanes k2{};
+    // Routing by filter type, each 0 or 1: which output of a section the type
+    // takes (low, band or high, one of the three), and whether section 2 runs on
+    // that output of section 1 (two-section types) or on 0, with the output taken
+    // from section 2 (two) or from section 1 (one = 1 - two).
+    alignas(16) Lanes takeLow{};
+    alignas(16) Lanes takeBand{};
+    alignas(16) Lanes takeHigh{};
+    alignas(16) Lanes two{};
+    alignas(16) Lanes one{};
+
+    // This frame's filter inputs (the envelope value times the noise word, Q15) and
+    // the filter outputs the step leaves.
+    alignas(16) std::array<int32_t, kLanes> in{};
+    alignas(16) std::array<int32_t, kLanes> out{};
+
+    static constexpr double kRound = 6755399441055744.0 + 32768.0;  // 1.5 x 2^52 + 32768
+    static constexpr uint64_t kOutside = 0x0007FFFFFFFF0000u;        // mantissa bits 16..50
+
+    void setType(int lane, FilterType type, int32_t pre1, int32_t pre2) {
+        const auto i = static_cast<size_t>(lane);
+        k1[i] = -2.0 * pre1 / 65536.0;
+        k2[i] = -2.0 * pre2 / 65536.0;
+        takeLow[i] = (type == FilterType::LP12 || type == FilterType::LP24) ? 1.0 : 0.0;
+        takeBand[i] = (type == FilterType::BP6 || type == FilterType::BP12) ? 1.0 : 0.0;
+        takeHigh[i] = static_cast<int>(type) >= static_cast<int>(FilterType::HP12) ? 1.0 : 0.0;
+        const bool twoSections = type == FilterType::LP24 || type == FilterType::BP12 || type == FilterType::HP24 ||
+                                 type == FilterType::HPHC;
+        two[i] = twoSections ? 1.0 : 0.0;
+        one[i] = twoSections ? 0.0 : 1.0;
+        gainSecond[i] = two[i] * gain[i];
+    }
+
+    void setCoefs(int lane, int32_t F, int32_t G, int32_t inputGain) {
+        const auto i = static_cast<size_t>(lane);
+        f[i] = 4.0 * F / 65536.0;
+        g[i] = 4.0 * G / 65536.0;
+        gain[i] = 2.0 * inputGain / 65536.0;
+        gainSecond[i] = two[i] * gain[i];
+    }
+
+    // Section `which` (1 or 2) of a lane, as integers.
+    FilterSection section(int lane, int which) const {
+        const Sections& s = sets[static_cast<size_t>(current)][which == 1 ? 0 : 1];
+        const auto i = static_cast<size_t>(lane);
+        return {static_cast<int32_t>(s.low[i]), static_cast<int32_t>(s.in1[i]), static_cast<int32_t>(s.in2[i]),
+                static_cast<int32_t>(s.high[i]), static_cast<int32_t>(s.band[i])};
+    }
+
+    void setSection(int lane, int which, const FilterSection& v) {
+        Sections& s = sets[static_cast<size_t>(current)][which == 1 ? 0 : 1];
+        const auto i = static_cast<size_t>(lane);
+        s.low[i] = v.low;
+        s.in1[i] = v.in1;
+        s.in2[i] = v.in2;
+        s.high[i] = v.high;
+        s.band[i] = v.band;
+    }
+
+    // One frame of all six filters from `in`, the states read from the current set
+    // and written to the other; the outputs are left in `out`.
+    void step() {
+        // The lanes are 16-byte aligned (alignas on the struct's arrays); saying so
+        // lets the vector code take them as memory operands.
+        NoiseLanes& l = *std::assume_aligned<16>(this);
+        auto& a = l.sets[0];
+        auto& b = l.sets[1];
+        const bool fits = current == 0 ? l.stepFrame<false>(a, b) : l.stepFrame<false>(b, a);
+        if (!fits) [[unlikely]] redoSaturating();
+        current ^= 1;
+    }
+
+private:
+    // The 16-bit reduction of x; `outside` collects the bits that show a result
+    // beyond 16 bits (Saturate false), or the result is saturated (Saturate true).
+    template <bool Saturate>
+    static double reduce(double x, uint64_t& outside) {
+        const double u = x + kRound;
+        const double r = u - kRound;
+        if constexpr (Saturate) return std::min(std::max(r, -32768.0), 32767.0);
+        outside |= std::bit_cast<uint64_t>(u);
+        return r;
+    }
+
+    // One step of a section in lane i with input x times xGain (gain, or 0 for the
+    // second section of a single-section type: from1 x 0 is its zero input, exact):
+    // NoiseChannel::stepSaturating in
+    // units of 2^16 (the products by 4F, 4G, 2 x input gain and -2 x pre are the
+    // products by f, g, gain, k1 and k2).
+    template <bool Saturate>
+    void stepSection(const Sections& s, Sections& d, size_t i, double x, double xGain, uint64_t& outside) const {
+        const double low = s.low[i], in1 = s.in1[i], in2 = s.in2[i], band = s.band[i];
+        const double acc = x * xGain;
+        const double lowNew = reduce<Saturate>(low + f[i] * band, outside);
+        const double in1New = reduce<Saturate>(acc, outside);
+        const double acc2 = acc + k1[i] * in1;
+        const double in2New = reduce<Saturate>(acc2, outside);
+        const double highNew = reduce<Saturate>(((acc2 + k2[i] * in2) - g[i] * band) - lowNew, outside);
+        const double bandNew = reduce<Saturate>(band + f[i] * highNew, outside);
+        d.low[i] = lowNew;
+        d.in1[i] = in1New;
+        d.in2[i] = in2New;
+        d.high[i] = highNew;
+        d.band[i] = bandNew;
+    }
+
+    // The frame from states `from` into `to`. The selections multiply by 0 or 1 and
+    // add zeros, so they are exact. Returns whether every result fits 16 bits
+    // (always true when saturating).
+    template <bool Saturate>
+    bool stepFrame(const std::array<Sections, 2>& from, std::array<Sections, 2>& to) {
+        // Each lane collects its own bits, so the lanes stay independent.
+        alignas(16) std::array<uint64_t, kLanes> outside{};
+        for (size_t i = 0; i < kLanes; ++i) {
+            uint64_t o = 0;
+            stepSection<Saturate>(from[0], to[0], i, static_cast<double>(in[i]), gain[i], o);
+            const double from1 = takeLow[i] * to[0].low[i] + takeBand[i] * to[0].band[i] + takeHigh[i] * to[0].high[i];
+            stepSection<Saturate>(from[1], to[1], i, from1, gainSecond[i], o);
+            const double from2 = takeLow[i] * to[1].low[i] + takeBand[i] * to[1].band[i] + takeHigh[i] * to[1].high[i];
+            out[i] = static_cast<int32_t>(one[i] * from1 + two[i] * from2);
+            outside[i] = o;
+        }
+        uint64_t any = 0;
+        for (size_t i = 0; i < kLanes; ++i) any |= outside[i];
+        return (any & kOutside) == 0;
+    }
+
+    [[gnu::noinline]] void redoSaturating() {
+        if (current == 0) stepFrame<true>(sets[0], sets[1]);
+        else stepFrame<true>(sets[1], sets[0]);
+    }
+};
+
+}  // namespace tavo
