@@ -76,21 +76,15 @@ inline void OutputStage::mixToBuses(const std::array<int64_t, 6>& channels,
     // them times 8 below 2^38: the 40-bit saturations of the sums and of the make-up
     // gain can never act and are left out. A bus that no channel feeds sums to 0,
     // whose word is 0.
-    std::array<int64_t, 6> left;
-    std::array<int64_t, 6> right;
-    for (size_t c = 0; c < 6; ++c) {
-        const auto x = static_cast<int32_t>(channels[c]);
-        left[c] = fx::wordMulQ15(x, currentLeft[c]);
-        right[c] = fx::wordMulQ15(x, currentRight[c]);
-    }
     out = {};
     // Usually every channel feeds one bus (the main bus): the sums stay in registers.
     if (oneBus >= 0) {
         int64_t sumLeft = 0;
         int64_t sumRight = 0;
         for (size_t c = 0; c < 6; ++c) {
-            sumLeft += left[c];
-            sumRight += right[c];
+            const auto x = static_cast<int32_t>(channels[c]);
+            sumLeft += fx::wordMulQ15(x, currentLeft[c]);
+            sumRight += fx::wordMulQ15(x, currentRight[c]);
         }
         out[static_cast<size_t>(oneBus)][0] = fx::wordFit(sumLeft * 8);
         out[static_cast<size_t>(oneBus)][1] = fx::wordFit(sumRight * 8);
@@ -99,9 +93,10 @@ inline void OutputStage::mixToBuses(const std::array<int64_t, 6>& channels,
     int64_t acc[7][2] = {};
     unsigned fed = 0;
     for (size_t c = 0; c < 6; ++c) {
+        const auto x = static_cast<int32_t>(channels[c]);
         const auto b = static_cast<size_t>(bus[c]);
-        acc[b][0] += left[c];
-        acc[b][1] += right[c];
+        acc[b][0] += fx::wordMulQ15(x, currentLeft[c]);
+        acc[b][1] += fx::wordMulQ15(x, currentRight[c]);
         fed |= 1u << b;
     }
     for (size_t b = 0; b < 7; ++b) {
