@@ -7,8 +7,9 @@
 // Formats: levels are Q15; due times are frames in 32.32 fixed point (frame number
 // x 2^32 plus a fraction), compared by their signed difference so that they may
 // wrap; intervals are computed in double precision and rounded to 32.32.
-// Runs in the engine's frame start: anyDue for every channel, serving of due
-// records, appends at every hit. Nothing allocates after construction.
+// Runs in the engine's frame start: a cheap test whether anything is due every
+// frame; when something is, the due channels and the serving of the due records;
+// appends at every hit. Nothing allocates after construction.
 
 #include <array>
 #include <cstddef>

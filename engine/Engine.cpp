@@ -419,6 +419,30 @@ struct Engine::State {
         if (anyHit ? echoes.anyRecordDue(now()) : echoDue) serveEchoes(echoSync);
     }
 
+    // The chain after the tone: the tone plus noise sum, the distortion, the click
+    // and the EQ, whose result the mixer reads next frame.
+    template <bool kTaps>
+    void finishChannels(const std::array<int64_t, 6>& tone, const std::array<int64_t, 6>& clickOut, FrameTaps* taps) {
+#pragma GCC unroll 6
+        for (size_t i = 0; i < 6; ++i) {
+            // The noise exponent only counts doublings (0..16), so undoing them is
+            // one right shift.
+            const int64_t noiseTerm = (static_cast<int64_t>(noiseLanes.out[i]) * 65536) >> noise[i].exponent;
+            const int64_t sum = fx::sat40(tone[i] + noiseTerm);
+            const int64_t dist = distortions[i].process(sum >> 2);
+            const int32_t word = wordOf40(dist + clickOut[i] * 65536);
+            const int64_t eqOut = eqs[i].process(word);
+            previousOutputs[i] = eqOut;
+            if constexpr (kTaps) {
+                taps->toneNoise[i] = sum;
+                taps->distortionIn[i] = sum >> 2;
+                taps->distortionOut[i] = dist;
+                taps->channelWord[i] = word;
+                taps->eqOut[i] = eqOut;
+            }
+        }
+    }
+
     void render(BusFrame& out, FrameTaps* taps, bool noiseIndependent, bool echoSync) {
         frameStart(echoSync);
 
@@ -427,13 +451,13 @@ struct Engine::State {
         for (int c = 0; c < kChannels; ++c)
             noiseWords[static_cast<size_t>(c)] = noiseSource.word(c, noiseIndependent);
 
+        // The mixer reads the previous frame's channel outputs and the clicks add
+        // their previous output to this frame's chain, so both can run first. Then
+        // the noise voices and the tones, each over the six channels: the channels
+        // are independent, so the six computations can overlap in the processor.
         // The loops over the six channels are unrolled (here and in the tick groups):
         // each channel's components are then addressed at fixed offsets, with no
         // per-array pointer steps or loop counter.
-        // The mixer reads the previous frame's channel outputs and the clicks add
-        // their previous output to this frame's chain, so both can run first. Then
-        // stage by stage over the six channels: the channels are independent, so
-        // each stage's six computations can overlap in the processor.
         outputStage.mix(previousOutputs, out);
         std::array<int64_t, 6> clickOut;
 #pragma GCC unroll 6
@@ -445,26 +469,15 @@ struct Engine::State {
         std::array<int64_t, 6> tone;
 #pragma GCC unroll 6
         for (size_t i = 0; i < 6; ++i) tone[i] = tones[i].process();
+        // The six noise filters step together. After the tones, the inputs stored one
+        // by one above are read as vectors from the cache, not forwarded from stores.
         noiseLanes.step();
         // Then channel by channel the rest of the chain, whose values the taps copy
-        // as they are made.
-#pragma GCC unroll 6
-        for (size_t i = 0; i < 6; ++i) {
-            // The noise exponent only counts doublings (0..16), so undoing them is
-            // one right shift.
-            const int64_t noiseTerm = (static_cast<int64_t>(noiseLanes.out[i]) * 65536) >> noise[i].exponent;
-            const int64_t sum = fx::sat40(tone[i] + noiseTerm);
-            const int64_t dist = distortions[i].process(sum >> 2);
-            const int32_t word = wordOf40(dist + clickOut[i] * 65536);
-            const int64_t eqOut = eqs[i].process(word);
-            previousOutputs[i] = eqOut;
-            if (taps != nullptr) {
-                taps->toneNoise[i] = sum;
-                taps->distortionIn[i] = sum >> 2;
-                taps->distortionOut[i] = dist;
-                taps->channelWord[i] = word;
-                taps->eqOut[i] = eqOut;
-            }
+        // as they are made (the test for taps made once, not per channel).
+        if (taps != nullptr) {
+            finishChannels<true>(tone, clickOut, taps);
+        } else {
+            finishChannels<false>(tone, clickOut, nullptr);
         }
 
         ++frames;

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <numeric>
 
@@ -77,6 +78,7 @@ void Resampler::setup(double hostRate, int channels) {
     rings_.assign(static_cast<size_t>(groups_) * 2 * static_cast<size_t>(ringLength_), Lanes{});
     pushed_ = 0;
     pulled_ = 0;
+    for (long long& f : lastSounding_) f = std::numeric_limits<long long>::min();
 
     // Position of device sample 0, and the step from one device sample to the next.
     const long long d = -static_cast<long long>(latency) * down_;
@@ -137,6 +139,17 @@ long long Resampler::framesNeededForAny(long long n) const {
 
 long long Resampler::frameForHostSample(long long n) const { return ceilDiv(n * down_, up_); }
 
+namespace {
+
+// Whether any bit of the four lanes is set (-0.0 counts as sounding).
+inline bool sounding(const Resampler::Lanes& v) {
+    uint64_t b[2];
+    std::memcpy(b, &v, sizeof b);
+    return (b[0] | b[1]) != 0;
+}
+
+}  // namespace
+
 void Resampler::push(const float* frame) {
     const size_t ring = static_cast<size_t>(ringLength_);
     const size_t pos = static_cast<size_t>(pushed_) & (ring - 1);
@@ -149,6 +162,7 @@ void Resampler::push(const float* frame) {
         std::memcpy(&v, frame + g * kLanes, sizeof v);
         first[g] = v;
         mirror[g] = v;
+        if (sounding(v)) lastSounding_[g] = pushed_;
     }
     const float* rest = frame + whole * kLanes;
     Lanes v;
@@ -160,6 +174,7 @@ void Resampler::push(const float* frame) {
     }
     first[whole] = v;
     mirror[whole] = v;
+    if (sounding(v)) lastSounding_[whole] = pushed_;
     ++pushed_;
 }
 
@@ -289,6 +304,13 @@ void Resampler::pull(float* out, unsigned mask) {
     ++pulled_;
     advance();
 
+    // Groups silent under the whole window are left out. The window must hold
+    // exactly its frames: all pushed, none yet overwritten by a later lap of the ring.
+    const long long first = k + 1 - halfLength_;
+    if (first + taps_ <= pushed_ && first >= pushed_ - ringLength_) {
+        for (int g = 0; g < groups_; ++g)
+            if (lastSounding_[g] < first) mask &= ~(0xFu << (g * kLanes));
+    }
     if (mask != mask_) useMask(mask);
     const int count = count_;
     if (count == 0) {

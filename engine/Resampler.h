@@ -18,6 +18,10 @@
 // order, in its own lane). The position of the next pull (its frame, phase row and
 // fraction) is carried from pull to pull by exact integer steps instead of being
 // divided out anew.
+//
+// A group of four channels whose frames under a pull's window are all +0.0 (every
+// bit zero: a silent bus) is not summed: each of its products is +0.0 or -0.0 and a
+// sum started at +0.0 stays +0.0, which is what a masked-off channel gets.
 
 #include <cstddef>
 #include <cstdint>
@@ -112,6 +116,9 @@ private:
     int count_ = 0;
     int active_[kMaxChannels / kLanes] = {};
     bool allChannels_ = false;
+    // Per group, the last pushed frame with a bit set in any of its lanes (frames
+    // before 0 are the zeros setup leaves in the rings).
+    long long lastSounding_[kMaxChannels / kLanes] = {};
 };
 
 }  // namespace tavo

@@ -249,6 +249,50 @@ TEST(Resampler, PullsMatchThePlainFormulaBitForBit) {
     }
 }
 
+// Groups that are silent under a pull's window are not summed; their outputs must
+// still be the plain formula's, bit for bit, also as a burst enters and leaves the
+// window, and a -0.0 input counts as sound.
+TEST(Resampler, SilentGroupsKeepThePlainFormulaBitForBit) {
+    for (double rate : {44100.0, 96000.0}) {
+        SCOPED_TRACE(rate);
+        Resampler r;
+        r.setup(rate, 14);
+        std::vector<std::vector<float>> history(14);
+        unsigned seed = 777;
+        long long frameIndex = 0;
+        auto value = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) / static_cast<float>(1 << 23);
+        };
+        float frame[14];
+        float out[14];
+        for (int n = 0; n < 4000; ++n) {
+            while (r.pushed() < r.framesNeededFor(r.pulled())) {
+                const long long f = frameIndex++;
+                for (int c = 0; c < 14; ++c) {
+                    float v = 0.0f;
+                    if (c < 4) v = value();                               // always sounding
+                    else if (c == 5 && f % 331 == 0) v = value();         // single frames now and then
+                    else if (c == 6 && f % 997 == 500) v = -0.0f;         // a negative zero
+                    else if (c >= 12 && f >= 1500 && f < 1520) v = value();  // one short burst
+                    frame[c] = v;
+                    history[static_cast<size_t>(c)].push_back(v);
+                }
+                r.push(frame);
+            }
+            const unsigned mask = n % 9 == 0 ? 0x0FF0u : 0x3FFFu;
+            r.pull(out, mask);
+            for (int c = 0; c < 14; ++c) {
+                const float expected = ((mask >> c) & 1u) ? referenceSample(r, history, c, n) : 0.0f;
+                uint32_t got = 0, want = 0;
+                std::memcpy(&got, &out[c], sizeof got);
+                std::memcpy(&want, &expected, sizeof want);
+                ASSERT_EQ(got, want) << "sample " << n << " channel " << c;
+            }
+        }
+    }
+}
+
 // The pull position is carried from sample to sample; after a long run it must
 // still give the frame mapping and, bit for bit, the samples of the plain formula.
 TEST(Resampler, LongRunsKeepThePlainFormula) {
