@@ -22,7 +22,10 @@
 // exact too. The only rounding is the reduction by 16 bits: round half to even of
 // p / 2^16, which is what adding and subtracting K = 1.5 x 2^52 + 32768 does to a
 // double below 2^36 under the default rounding mode (the sum lies in 2^52..2^53,
-// where the last place is 1; K is even, so ties go to the even integer).
+// where the last place is 1; K is even, so ties go to the even integer). This
+// needs IEEE double arithmetic without excess precision (as on x86-64 and arm64)
+// and no value-changing float optimisation (no fast math), which the engine's
+// build keeps; products and sums being exact, contraction would not change them.
 //
 // Saturation, as in NoiseChannel::stepWith: the frame is stepped without it, and
 // the sum x + K tells whether a result fits 16 bits: its mantissa is 2^51 + v +
@@ -150,11 +153,10 @@ private:
         return r;
     }
 
-    // One step of a section in lane i with input x times xGain (gain, or 0 for the
-    // second section of a single-section type: from1 x 0 is its zero input, exact):
-    // NoiseChannel::stepSaturating in
-    // units of 2^16 (the products by 4F, 4G, 2 x input gain and -2 x pre are the
-    // products by f, g, gain, k1 and k2).
+    // One step of a section in lane i: NoiseChannel::stepSaturating with every sum
+    // scaled by 2^-16 (the products by 4F, 4G, 2 x input gain and -2 x pre are the
+    // products by f, g, gain, k1 and k2). The input gain is xGain: gain, or 0 for the
+    // second section of a single-section type, whose input is 0 (x times 0, exact).
     template <bool Saturate>
     void stepSection(const Sections& s, Sections& d, size_t i, double x, double xGain, uint64_t& outside) const {
         const double low = s.low[i], in1 = s.in1[i], in2 = s.in2[i], band = s.band[i];

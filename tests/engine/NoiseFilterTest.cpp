@@ -1,10 +1,13 @@
 // The noise voice's filter half: settings words, input levels, damping, routing.
 #include "engine/NoiseChannel.h"
+#include "engine/NoiseLanes.h"
 
 #include "engine/FixedPoint.h"
 #include "engine/Tables.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 using namespace tavo;
 
@@ -207,6 +210,97 @@ TEST(NoiseFilter, FrameStepEqualsTheSaturatingStep) {
             }
             if (s.res == 20) {
                 EXPECT_GT(saturated, 0) << type;
+            }
+        }
+    }
+}
+
+// The engine steps its six filters together in lanes: every lane must give the
+// states and output of its channel's own frame step, also where saturations act
+// (forced by end-of-range states and full-scale input), after type changes and
+// coefficient updates, and through the envelope half's doubling, halving and choke.
+TEST(NoiseFilter, LanesStepLikeEachChannel) {
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>(seed >> 16) - 32768;
+    };
+    const struct { int freq, res, env; } settings[] = {{50, 20, 32767}, {30, 18, 30000}, {5, 0, 20000}, {45, 12, 32767}};
+    for (int firstType : {0, 1}) {
+        for (const auto& s : settings) {
+            std::array<NoiseChannel, 6> ref;
+            std::array<NoiseChannel, 6> att;
+            NoiseLanes lanes;
+            for (size_t c = 0; c < 6; ++c) {
+                ref[c] = held(firstType + static_cast<int>(c), s.freq, s.res, s.env);
+                att[c] = ref[c];
+                att[c].attach(&lanes, static_cast<int>(c));
+            }
+            int saturated = 0;
+            for (int i = 0; i < 3000; ++i) {
+                for (size_t c = 0; c < 6; ++c) {
+                    if (i % 500 == 499) {
+                        const int32_t ends[3] = {-32768, 32767, 0};
+                        for (FilterSection* sec : {&ref[c].section1, &ref[c].section2}) {
+                            sec->low = ends[(i / 500 + c) % 3];
+                            sec->band = ends[(i / 500 + c + 1) % 3];
+                            sec->in1 = next();
+                            sec->in2 = next();
+                        }
+                        lanes.setSection(static_cast<int>(c), 1, ref[c].section1);
+                        lanes.setSection(static_cast<int>(c), 2, ref[c].section2);
+                    }
+                    if (i % 700 == 350) {
+                        const auto type = static_cast<FilterType>((firstType + static_cast<int>(c) + i / 700 + 1) % 7);
+                        ref[c].setFilterType(type);
+                        att[c].setFilterType(type);
+                    }
+                    if (i % 32 == 0) {
+                        const int freq = (s.freq + i / 32) % 51;
+                        ref[c].setFilterFreq(freq);
+                        att[c].setFilterFreq(freq);
+                        ref[c].updateCoefs();
+                        att[c].updateCoefs();
+                    }
+                    if (i % 900 == 600) {
+                        for (NoiseChannel* n : {&ref[c], &att[c]}) {
+                            n->level = 3000 << 16;
+                            n->renormUp();
+                            n->renormUp();
+                            n->renormDown();
+                        }
+                    }
+                    if (i == 2500 && c == 3) {
+                        ref[c].choke();
+                        att[c].choke();
+                    }
+                }
+                for (size_t c = 0; c < 6; ++c) {
+                    const int noise = (i % 7 < 3) ? (i % 2 == 0 ? 32767 : -32768) : next();
+                    ref[c].process(noise);
+                    lanes.in[c] = fx::mul(att[c].envelopeValue(), noise);
+                }
+                lanes.step();
+                for (size_t c = 0; c < 6; ++c) {
+                    const auto lane = static_cast<int>(c);
+                    const FilterSection* mine[2] = {&ref[c].section1, &ref[c].section2};
+                    for (int which : {1, 2}) {
+                        const FilterSection a = lanes.section(lane, which);
+                        const FilterSection& e = *mine[which - 1];
+                        ASSERT_EQ(a.low, e.low) << c << " " << which << " " << i;
+                        ASSERT_EQ(a.in1, e.in1) << c << " " << which << " " << i;
+                        ASSERT_EQ(a.in2, e.in2) << c << " " << which << " " << i;
+                        ASSERT_EQ(a.high, e.high) << c << " " << which << " " << i;
+                        ASSERT_EQ(a.band, e.band) << c << " " << which << " " << i;
+                        for (int v : {e.low, e.in1, e.in2, e.high, e.band}) {
+                            if (v == 32767 || v == -32768) ++saturated;
+                        }
+                    }
+                    ASSERT_EQ(lanes.out[c], ref[c].output) << c << " " << i;
+                }
+            }
+            if (s.res == 20) {
+                EXPECT_GT(saturated, 0);
             }
         }
     }
