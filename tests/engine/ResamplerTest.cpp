@@ -40,6 +40,12 @@ float referenceSample(const Resampler& r, const std::vector<std::vector<float>>&
     return sum;
 }
 
+// The next value of a fixed pseudo-random sequence, uniform in -1..1.
+float nextRandom(unsigned& seed) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) / static_cast<float>(1 << 23);
+}
+
 // The bit patterns of a run of floats, for checksums.
 std::vector<uint32_t> bitsOf(const std::vector<float>& values) {
     std::vector<uint32_t> bits(values.size());
@@ -225,10 +231,7 @@ TEST(Resampler, PullsMatchThePlainFormulaBitForBit) {
         r.setup(rate, 7);
         std::vector<std::vector<float>> history(7);
         unsigned seed = 12345;
-        auto next = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) / static_cast<float>(1 << 23);
-        };
+        auto next = [&seed] { return nextRandom(seed); };
         float frame[7];
         float out[7];
         for (int n = 0; n < 1500; ++n) {
@@ -260,10 +263,7 @@ TEST(Resampler, SilentGroupsKeepThePlainFormulaBitForBit) {
         std::vector<std::vector<float>> history(14);
         unsigned seed = 777;
         long long frameIndex = 0;
-        auto value = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) / static_cast<float>(1 << 23);
-        };
+        auto value = [&seed] { return nextRandom(seed); };
         float frame[14];
         float out[14];
         for (int n = 0; n < 4000; ++n) {
@@ -322,8 +322,7 @@ TEST(Resampler, LongRunsKeepThePlainFormula) {
             while (r.pushed() < r.framesNeededFor(r.pulled())) {
                 float frame[2];
                 for (int ch = 0; ch < 2; ++ch) {
-                    seed = seed * 1664525u + 1013904223u;
-                    frame[ch] = static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) / static_cast<float>(1 << 23);
+                    frame[ch] = nextRandom(seed);
                     history[static_cast<size_t>(ch)].push_back(frame[ch]);
                 }
                 r.push(frame);
