@@ -23,7 +23,13 @@ int64_t shiftByExponent(int64_t v, int e) {
 
 }  // namespace
 
-// The filter step with a saturation after every reduction (see stepWith).
+// One step of a filter section with pre-filter words p1, p2 (the channel's pre1 and
+// pre2), with a saturation after every reduction.
+//
+// No sum here can leave 40 bits, so the 40-bit saturations are left out: in, F, G
+// and every section field are 16-bit values (round16, mul and sat16 make them),
+// inputGain is below 2^16 and p1, p2 are 0 or -32768. Each term is then below 2^32
+// in magnitude and the longest sum, six terms, below 2^35.
 void NoiseChannel::stepSaturating(FilterSection& sec, int in, int32_t p1, int32_t p2) const {
     const int64_t twoF = 2 * static_cast<int64_t>(F);
     int64_t acc = static_cast<int64_t>(in) * inputGain * 2;
@@ -44,6 +50,28 @@ void NoiseChannel::stepSaturating(FilterSection& sec, int in, int32_t p1, int32_
     sec.in2 = in2New;
     sec.high = highNew;
     sec.band = bandNew;
+}
+
+void NoiseChannel::process(int noise) {
+    step(section1, fx::mul(envelopeValue(), noise));
+    int in2 = 0;
+    switch (static_cast<FilterType>(filterType)) {
+        case FilterType::HP24:
+        case FilterType::HPHC: in2 = section1.high; break;
+        case FilterType::LP24: in2 = section1.low; break;
+        case FilterType::BP12: in2 = section1.band; break;
+        default: in2 = 0; break;
+    }
+    step(section2, in2);
+    switch (static_cast<FilterType>(filterType)) {
+        case FilterType::LP12: output = section1.low; break;
+        case FilterType::LP24: output = section2.low; break;
+        case FilterType::BP6: output = section1.band; break;
+        case FilterType::BP12: output = section2.band; break;
+        case FilterType::HP12: output = section1.high; break;
+        case FilterType::HP24:
+        case FilterType::HPHC: output = section2.high; break;
+    }
 }
 
 void NoiseChannel::computeInputLevel() {
@@ -175,9 +203,6 @@ void NoiseChannel::updateCoefs() {
     // 7. Coefficients.
     F = round16(shiftByExponent(2 * t * n, e));
     G = fx::mul(damping, static_cast<int32_t>(n));
-    f4 = 4 * static_cast<int64_t>(F);
-    g4 = 4 * static_cast<int64_t>(G);
-    gain2 = 2 * static_cast<int64_t>(inputGain);
     if (lanes != nullptr) lanes->setCoefs(lane, F, G, inputGain);
 }
 

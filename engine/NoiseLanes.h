@@ -17,7 +17,7 @@
 //
 // Why doubles give the same bits as the integer step: every input, coefficient
 // and state is an integer of at most 17 bits, every product is below 2^34 and every
-// sum of a step below 2^36 in magnitude (see NoiseChannel::stepWith), so in units
+// sum of a step below 2^36 in magnitude (see NoiseChannel::stepSaturating), so in units
 // of 2^-16 all of them are exact in a double's 53 bits, and the scaling by 2^-16 is
 // exact too. The only rounding is the reduction by 16 bits: round half to even of
 // p / 2^16, which is what adding and subtracting K = 1.5 x 2^52 + 32768 does to a
@@ -27,9 +27,9 @@
 // and no value-changing float optimisation (no fast math), which the engine's
 // build keeps; products and sums being exact, contraction would not change them.
 //
-// Saturation, as in NoiseChannel::stepWith: the frame is stepped without it, and
-// the sum x + K tells whether a result fits 16 bits: its mantissa is 2^51 + v +
-// 32768, whose bits 16..50 are all zero exactly when -32768 <= v <= 32767. When the
+// Saturation: the frame is stepped without it, and the sum x + K tells whether a
+// result fits 16 bits: its mantissa is 2^51 + v + 32768, whose bits 16..50 are all
+// zero exactly when -32768 <= v <= 32767. When the
 // OR over every result of the frame has none of them set, no saturation would have
 // acted, and the frame stands; otherwise it is stepped again from the same states
 // with every reduction saturated (a min and a max), the reference form
