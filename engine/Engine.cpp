@@ -447,7 +447,8 @@ struct Engine::State {
         frameStart(echoSync);
 
         noiseSource.step();
-        std::array<int, 6> noiseWords;
+        // The noise words go where the noise filters' step reads them.
+        std::array<int32_t, 6>& noiseWords = noiseLanes.noise;
         for (int c = 0; c < kChannels; ++c)
             noiseWords[static_cast<size_t>(c)] = noiseSource.word(c, noiseIndependent);
 
@@ -464,14 +465,16 @@ struct Engine::State {
         for (size_t i = 0; i < 6; ++i) {
             clickOut[i] = clicks[i].output;
             clicks[i].process(noiseWords[i]);
-            noiseLanes.in[i] = fx::mul(noise[i].envelopeValue(), noiseWords[i]);
+            noiseLanes.env[i] = noise[i].envelopeValue();
         }
         std::array<int64_t, 6> tone;
 #pragma GCC unroll 6
         for (size_t i = 0; i < 6; ++i) tone[i] = tones[i].process();
-        // The six noise filters step together. After the tones, the inputs stored one
-        // by one above are read as vectors from the cache, not forwarded from stores.
-        noiseLanes.step();
+        // The six noise filters step together, their inputs (envelope value times
+        // noise word) formed in the same vector code. After the tones, the values
+        // stored one by one above are read as vectors from the cache, not forwarded
+        // from stores.
+        noiseLanes.stepFrom();
         // Then channel by channel the rest of the chain, whose values the taps copy
         // as they are made (the test for taps made once, not per channel).
         if (taps != nullptr) {

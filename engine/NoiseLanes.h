@@ -43,6 +43,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace tavo {
@@ -131,15 +132,33 @@ struct NoiseLanes {
     // One frame of all six filters from `in`, the states read from the current set
     // and written to the other; the outputs are left in `out`.
     void step() {
-        // The lanes are 16-byte aligned (alignas on the struct's arrays); saying so
-        // lets the vector code take them as memory operands.
-        NoiseLanes& l = *std::assume_aligned<16>(this);
-        auto& a = l.sets[0];
-        auto& b = l.sets[1];
-        const bool fits = current == 0 ? l.stepFrame<false>(a, b) : l.stepFrame<false>(b, a);
+        const bool fits = current == 0 ? stepFast<false>(sets[0], sets[1]) : stepFast<false>(sets[1], sets[0]);
         if (!fits) [[unlikely]] redoSaturating();
         current ^= 1;
     }
+
+    // The same frame with the inputs formed here: lane i's input is
+    // fx::mul(env[i], noise[i]), the envelope value times the noise word, reduced as
+    // the other results are (its saturation, which acts only at -32768 x -32768, is
+    // left to the saturating pass like theirs). `in` is then left as it was, unless
+    // the frame is stepped again with saturation, which sets it.
+    void stepFrom() {
+        const bool fits = current == 0 ? stepFast<true>(sets[0], sets[1]) : stepFast<true>(sets[1], sets[0]);
+        if (!fits) [[unlikely]] {
+            for (size_t i = 0; i < kLanes; ++i) {
+                const int64_t p = static_cast<int64_t>(env[i]) * noise[i] * 2;
+                const auto odd = (static_cast<uint64_t>(p) >> 16) & 1u;
+                const int64_t r = static_cast<int64_t>(static_cast<uint64_t>(p) + 0x7FFFu + odd) >> 16;
+                in[i] = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(r, -32768), 32767));
+            }
+            redoSaturating();
+        }
+        current ^= 1;
+    }
+
+    // The inputs of stepFrom: the Q15 envelope values and noise words of the six channels.
+    alignas(16) std::array<int32_t, kLanes> env{};
+    alignas(16) std::array<int32_t, kLanes> noise{};
 
 private:
     // The 16-bit reduction of x; `outside` collects the bits that show a result
@@ -193,6 +212,72 @@ private:
         uint64_t any = 0;
         for (size_t i = 0; i < kLanes; ++i) any |= outside[i];
         return (any & kOutside) == 0;
+    }
+
+    // Two lanes as one vector (GCC and Clang vector extensions; packed code on
+    // x86-64 and arm64 without target flags).
+    typedef double V2 __attribute__((vector_size(16)));
+    typedef uint64_t U2 __attribute__((vector_size(16)));
+
+    static V2 load(const Lanes& a, size_t p) {
+        V2 v;
+        std::memcpy(&v, a.data() + 2 * p, sizeof v);
+        return v;
+    }
+    static void store(Lanes& a, size_t p, V2 v) { std::memcpy(a.data() + 2 * p, &v, sizeof v); }
+
+    // stepFrame<false>, two lanes at a time with the same operations on each lane:
+    // an explicit loop over the three lane pairs keeps the values of one pair in
+    // registers. The outside bits of every result go into one vector, as they are made.
+    template <bool kFormInput>
+    bool stepFast(const std::array<Sections, 2>& from, std::array<Sections, 2>& to) {
+        NoiseLanes& l = *std::assume_aligned<16>(this);
+        const V2 k = {kRound, kRound};
+        U2 o = {0, 0};
+        auto reduce = [&](V2 x) {
+            const V2 u = x + k;
+            o |= std::bit_cast<U2>(u);
+            return u - k;
+        };
+        auto section = [&](const Sections& s, Sections& d, size_t p, V2 x, V2 xGain) {
+            const V2 low = load(s.low, p), in1 = load(s.in1, p), in2 = load(s.in2, p), band = load(s.band, p);
+            const V2 f = load(l.f, p);
+            const V2 acc = x * xGain;
+            const V2 lowNew = reduce(low + f * band);
+            const V2 in1New = reduce(acc);
+            const V2 acc2 = acc + load(l.k1, p) * in1;
+            const V2 in2New = reduce(acc2);
+            const V2 highNew = reduce(((acc2 + load(l.k2, p) * in2) - load(l.g, p) * band) - lowNew);
+            const V2 bandNew = reduce(band + f * highNew);
+            store(d.low, p, lowNew);
+            store(d.in1, p, in1New);
+            store(d.in2, p, in2New);
+            store(d.high, p, highNew);
+            store(d.band, p, bandNew);
+            return std::array<V2, 3>{lowNew, bandNew, highNew};
+        };
+#pragma GCC unroll 3
+        for (size_t p = 0; p < kLanes / 2; ++p) {
+            V2 x;
+            if constexpr (kFormInput) {
+                // env x noise x 2 / 2^16: an integer below 2^31 in magnitude times a power
+                // of two, exact; its reduction is the 16-bit one of fx::mul.
+                const V2 e = {static_cast<double>(l.env[2 * p]), static_cast<double>(l.env[2 * p + 1])};
+                const V2 n = {static_cast<double>(l.noise[2 * p]), static_cast<double>(l.noise[2 * p + 1])};
+                x = reduce(e * n * (1.0 / 32768.0));
+            } else {
+                x = V2{static_cast<double>(l.in[2 * p]), static_cast<double>(l.in[2 * p + 1])};
+            }
+            const V2 takeLow = load(l.takeLow, p), takeBand = load(l.takeBand, p), takeHigh = load(l.takeHigh, p);
+            const auto r1 = section(from[0], to[0], p, x, load(l.gain, p));
+            const V2 from1 = takeLow * r1[0] + takeBand * r1[1] + takeHigh * r1[2];
+            const auto r2 = section(from[1], to[1], p, from1, load(l.gainSecond, p));
+            const V2 from2 = takeLow * r2[0] + takeBand * r2[1] + takeHigh * r2[2];
+            const V2 v = load(l.one, p) * from1 + load(l.two, p) * from2;
+            l.out[2 * p] = static_cast<int32_t>(v[0]);
+            l.out[2 * p + 1] = static_cast<int32_t>(v[1]);
+        }
+        return ((o[0] | o[1]) & kOutside) == 0;
     }
 
     [[gnu::noinline]] void redoSaturating() {
