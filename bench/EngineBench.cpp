@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -97,8 +98,9 @@ void BM_BusyKit(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyKit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The processor's per-sample loop: render the frames the resampler needs (each:
-// the main engine with taps, both previews, 14 floats pushed), pull 14 values.
+// The processor's per-sample loop: render the frames the resampler needs in runs
+// of up to 32 (the main engine with taps over the run, then each preview over the
+// run, then 14 floats pushed per frame), pull 14 values.
 void BM_AudioPath(benchmark::State& state) {
     const double rate = static_cast<double>(state.range(0));
     tavo::EngineBridge main;
@@ -112,41 +114,53 @@ void BM_AudioPath(benchmark::State& state) {
     resampler.setup(rate, 14);
     warmUp(*main.engine, 120000);
 
+    constexpr int kRun = 32;
     tavo::Engine::BusFrame out{};
     tavo::Engine::BusFrame previewOut{};
     tavo::FrameTaps taps;
-    float frame[14];
+    float frames[kRun][14];
+    float previewSum[2][kRun];
     float samples[14];
     constexpr float kScale = 1.0f / 2147483648.0f;
-    int64_t pushed = 0;
     int64_t pulled = 0;
     int64_t mainPeak = 0;
     constexpr int kBlock = 512;
     for (auto _ : state) {
+        const int64_t blockFrames = resampler.framesNeededFor(resampler.pulled() + kBlock - 1);
         for (int s = 0; s < kBlock; ++s) {
-            while (resampler.pushed() < resampler.framesNeededFor(resampler.pulled())) {
-                if (pushed % kRetrigger == 0) hitAll(*main.engine);
-                main.engine->renderFrame(out, &taps);
-                float previewLeft = 0.0f, previewRight = 0.0f;
-                for (size_t v = 0; v < previews.size(); ++v) {
-                    tavo::Engine& pe = *previews[v]->engine;
-                    if (pushed % kPreviewSpacing == 0) pe.noteOn(static_cast<int>((pushed / kPreviewSpacing) % 6), 100);
-                    pe.renderFrame(previewOut, nullptr);
-                    previewLeft += static_cast<float>(previewOut[0][0]) * kScale;
-                    previewRight += static_cast<float>(previewOut[0][1]) * kScale;
+            const int64_t needed = resampler.framesNeededFor(resampler.pulled());
+            while (resampler.pushed() < needed) {
+                const int64_t first = resampler.pushed();
+                const int run = static_cast<int>(std::min<int64_t>(blockFrames - first, kRun));
+                for (int k = 0; k < run; ++k) {
+                    if ((first + k) % kRetrigger == 0) hitAll(*main.engine);
+                    main.engine->renderFrame(out, &taps);
+                    for (int c = 0; c < 6; ++c) {
+                        const int64_t m = taps.eqOut[static_cast<size_t>(c)];
+                        mainPeak = std::max(mainPeak, m < 0 ? -m : m);
+                    }
+                    for (int bus = 0; bus < 7; ++bus) {
+                        frames[k][2 * bus] = static_cast<float>(out[static_cast<size_t>(bus)][0]) * kScale;
+                        frames[k][2 * bus + 1] = static_cast<float>(out[static_cast<size_t>(bus)][1]) * kScale;
+                    }
+                    previewSum[0][k] = 0.0f;
+                    previewSum[1][k] = 0.0f;
                 }
-                for (int c = 0; c < 6; ++c) {
-                    const int64_t m = taps.eqOut[static_cast<size_t>(c)];
-                    mainPeak = std::max(mainPeak, m < 0 ? -m : m);
+                for (auto& preview : previews) {
+                    tavo::Engine& pe = *preview->engine;
+                    for (int k = 0; k < run; ++k) {
+                        const int64_t f = first + k;
+                        if (f % kPreviewSpacing == 0) pe.noteOn(static_cast<int>((f / kPreviewSpacing) % 6), 100);
+                        pe.renderFrame(previewOut, nullptr);
+                        previewSum[0][k] += static_cast<float>(previewOut[0][0]) * kScale;
+                        previewSum[1][k] += static_cast<float>(previewOut[0][1]) * kScale;
+                    }
                 }
-                for (int bus = 0; bus < 7; ++bus) {
-                    frame[2 * bus] = static_cast<float>(out[static_cast<size_t>(bus)][0]) * kScale;
-                    frame[2 * bus + 1] = static_cast<float>(out[static_cast<size_t>(bus)][1]) * kScale;
+                for (int k = 0; k < run; ++k) {
+                    frames[k][0] += previewSum[0][k];
+                    frames[k][1] += previewSum[1][k];
+                    resampler.push(frames[k]);
                 }
-                frame[0] += previewLeft;
-                frame[1] += previewRight;
-                resampler.push(frame);
-                ++pushed;
             }
             resampler.pull(samples, 0x3FFFu);
             benchmark::DoNotOptimize(samples);

@@ -69,7 +69,7 @@ void Resampler::setup(double hostRate, int channels) {
                  0.5 / kEngineRate;
     buildTable(cutoff, halfLength_);
 
-    const long long minRing = taps_ + 2 * (down_ / up_) + 64;
+    const long long minRing = taps_ + 2 * (down_ / up_) + kPushAhead;
     long long ring = 1;
     while (ring < minRing) ring *= 2;
     ringLength_ = static_cast<int>(ring);

@@ -33,6 +33,9 @@ class Resampler {
 public:
     static constexpr int kMaxChannels = 16;
     static constexpr int kPhases = 1024;
+    // Frames that may be pushed beyond framesNeededFor(pulled()) without disturbing
+    // the next pull: the ring holds them besides the pull's window.
+    static constexpr int kPushAhead = 64;
 
     Resampler() = default;
 

@@ -157,7 +157,7 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
 
     // Catch up with the frame of the block's first sample.
     const int64_t start = resampler.frameForHostSample(hostSamples);
-    while (resampler.pushed() < start) renderFrame();
+    renderUpTo(start);
 
     // Host and setup values, read under the sequence counter: nothing is applied
     // while a bulk change is under way or when one began during the copy.
@@ -359,9 +359,14 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
         mask |= 3u << (2 * k);
     }
 
+    // The frames this block's samples need, rendered in runs as the pulls reach
+    // them: never more than the last sample needs, so events of later blocks
+    // still apply at their own frames.
+    const int64_t blockFrames = n > 0 ? resampler.framesNeededFor(resampler.pulled() + n - 1) : 0;
     float values[kBusValues];
     for (int s = 0; s < n; ++s) {
-        while (resampler.pushed() < resampler.framesNeededFor(resampler.pulled())) renderFrame();
+        const int64_t needed = resampler.framesNeededFor(resampler.pulled());
+        if (resampler.pushed() < needed) renderUpTo(std::max<int64_t>(needed, std::min<int64_t>(blockFrames, resampler.pushed() + kRenderRun)));
         resampler.pull(values, mask);
         for (int k = 0; k < 7; ++k) {
             if (left[k] == nullptr) continue;
@@ -385,40 +390,56 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     clipPending = false;
 }
 
-void PluginProcessor::renderFrame() {
+void PluginProcessor::renderUpTo(int64_t frames) {
+    while (resampler.pushed() < frames)
+        renderFrames(static_cast<int>(std::min<int64_t>(frames - resampler.pushed(), kRenderRun)));
+}
+
+void PluginProcessor::renderFrames(int count) {
     tavo::Engine& engine = *bridge.engine;
-    const int64_t f = resampler.pushed();
+    const int64_t first = resampler.pushed();
 
-    while (eventRead != eventWrite && events[eventRead].frame <= f) {
-        const NoteEvent& e = events[eventRead];
-        if (e.channel == -1 && e.velocity > 0)
-            engine.noteOnNote(e.note, e.velocity, e.midiChannel);
-        else if (e.channel >= 0 && e.channel < kChannels && e.velocity > 0)
-            engine.noteOn(e.channel, e.velocity);
-        eventRead = (eventRead + 1) % kEventRingSize;
-    }
-
-    engine.renderFrame(frameOut, &taps);
-
-    float previewLeft = 0.0f;
-    float previewRight = 0.0f;
-    for (auto* voice : activePreviews)
-        if (voice != nullptr && !voice->done) voice->render(f, previewLeft, previewRight);
-
-    for (int c = 0; c < kChannels; ++c) peak[c] = std::max(peak[c], magnitude(taps.eqOut[static_cast<size_t>(c)]));
-    peak[6] = std::max({peak[6], magnitude(frameOut[0][0]), magnitude(frameOut[0][1])});
-
-    float values[kBusValues];
-    for (int b = 0; b < 7; ++b) {
-        for (int side = 0; side < 2; ++side) {
-            const int v = frameOut[static_cast<size_t>(b)][static_cast<size_t>(side)];
-            if (magnitude(v) >= kClipThreshold) clipPending = true;
-            values[2 * b + side] = static_cast<float>(v) * kBusScale;
+    for (int k = 0; k < count; ++k) {
+        const int64_t f = first + k;
+        while (eventRead != eventWrite && events[eventRead].frame <= f) {
+            const NoteEvent& e = events[eventRead];
+            if (e.channel == -1 && e.velocity > 0)
+                engine.noteOnNote(e.note, e.velocity, e.midiChannel);
+            else if (e.channel >= 0 && e.channel < kChannels && e.velocity > 0)
+                engine.noteOn(e.channel, e.velocity);
+            eventRead = (eventRead + 1) % kEventRingSize;
         }
+
+        engine.renderFrame(frameOut, &taps);
+
+        for (int c = 0; c < kChannels; ++c) peak[c] = std::max(peak[c], magnitude(taps.eqOut[static_cast<size_t>(c)]));
+        peak[6] = std::max({peak[6], magnitude(frameOut[0][0]), magnitude(frameOut[0][1])});
+
+        float* values = runValues[k];
+        for (int b = 0; b < 7; ++b) {
+            for (int side = 0; side < 2; ++side) {
+                const int v = frameOut[static_cast<size_t>(b)][static_cast<size_t>(side)];
+                if (magnitude(v) >= kClipThreshold) clipPending = true;
+                values[2 * b + side] = static_cast<float>(v) * kBusScale;
+            }
+        }
+        runPreview[0][k] = 0.0f;
+        runPreview[1][k] = 0.0f;
     }
-    values[0] += previewLeft;
-    values[1] += previewRight;
-    resampler.push(values);
+
+    // Each voice over the whole run: the voices are independent of each other and
+    // of the main engine, and every frame's sum still adds them in slot order.
+    for (auto* voice : activePreviews) {
+        if (voice == nullptr) continue;
+        for (int k = 0; k < count && !voice->done; ++k) voice->render(first + k, runPreview[0][k], runPreview[1][k]);
+    }
+
+    for (int k = 0; k < count; ++k) {
+        float* values = runValues[k];
+        values[0] += runPreview[0][k];
+        values[1] += runPreview[1][k];
+        resampler.push(values);
+    }
 }
 
 // The plug-in factory: the standalone wrapper creates the processor through it.

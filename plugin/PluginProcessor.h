@@ -134,8 +134,18 @@ public:
     // processor's current values.
     juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
-    // Renders one engine frame and pushes it into the resampler (audio thread).
-    void renderFrame();
+    // Engine frames rendered in one go: each engine (the main one, then each
+    // preview) renders the whole run before the next, so its state and code stay
+    // in the processor's caches; the values pushed are those of one frame at a time.
+    static constexpr int kRenderRun = 32;
+    static_assert(kRenderRun <= tavo::Resampler::kPushAhead);
+
+    // Renders `count` (1..kRenderRun) engine frames and pushes them into the
+    // resampler (audio thread).
+    void renderFrames(int count);
+    // Renders and pushes frames until `frames` have been pushed, in runs of at
+    // most kRenderRun.
+    void renderUpTo(int64_t frames);
 
     // Previews (message thread).
     std::unique_ptr<PreviewVoice> makePreview(int count) const;
@@ -230,6 +240,8 @@ public:
     int eventRead = 0;
     int eventWrite = 0;
     std::array<std::array<int, 2>, 7> frameOut{};  // (audio) bus values of the last frame
+    float runValues[kRenderRun][kBusValues] = {};  // (audio) the pushed values of a run
+    float runPreview[2][kRenderRun] = {};          // (audio) the previews' sum per frame, left and right
 
     std::atomic<PreviewVoice*> pendingPreview{nullptr};
     std::atomic<PreviewVoice*> retiredPreviews[kRetiredPreviews];

@@ -6,6 +6,7 @@
 // While the engine renders nothing but silence these cases are skipped.
 
 #include "ProcessorTestSupport.h"
+#include "plugin/Preview.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,11 @@ public:
     std::vector<std::array<float, 14>> block(int n, const std::vector<Hit>& hits) {
         const int64_t start = resampler.frameForHostSample(host);
         while (resampler.pushed() < start) frame();
+        if (previewToStart != nullptr) {
+            previewToStart->startFrame = start;
+            preview = previewToStart;
+            previewToStart = nullptr;
+        }
         for (const auto& [channel, bus] : outputChanges) bridge.engine->setOutput(channel, bus);
         outputChanges.clear();
         for (const auto& h : hits)
@@ -80,6 +86,10 @@ public:
         host += n;
         return out;
     }
+
+    // A preview voice that plays from the next block's first frame on, added to
+    // the main bus frame by frame (as the processor takes a handed-over voice).
+    PluginProcessor::PreviewVoice* previewToStart = nullptr;
 
     // Routes the block applies after its catch-up frames, as the processor does.
     std::vector<std::pair<int, int>> outputChanges;
@@ -111,11 +121,16 @@ private:
                 if (v != 0) sounded = true;
                 values[2 * b + side] = static_cast<float>(v) * (1.0f / 2147483648.0f);
             }
+        float previewLeft = 0.0f, previewRight = 0.0f;
+        if (preview != nullptr && !preview->done) preview->render(f, previewLeft, previewRight);
+        values[0] += previewLeft;
+        values[1] += previewRight;
         resampler.push(values);
     }
 
     tavo::EngineBridge bridge;
     tavo::Resampler resampler;
+    PluginProcessor::PreviewVoice* preview = nullptr;
     int64_t host = 0;
     std::deque<std::pair<int64_t, Hit>> pending;
 };
@@ -215,6 +230,39 @@ TEST(AudioOutput, NotesAndPlayRequestsAtSeveralPositions) {
     runBoth(p, ref, blocks, {0});
     const int hits[6] = {2, 1, 1, 1, 2, 1};
     for (int c = 0; c < 6; ++c) EXPECT_EQ(p.hitCount[c].load(), hits[c]) << c;
+}
+
+// The processor renders its engines in runs of frames; whatever the block size,
+// the samples are those of the frame-by-frame reference, with a kit preview
+// added on the main bus while notes play.
+TEST(AudioOutput, APreviewAndNotesMatchTheFrameByFrameChainAtEveryBlockSize) {
+    Kit kit;
+    for (auto& ch : kit.channels) {
+        ch[tavo::Param::level] = 50;
+        ch[tavo::Param::click_level] = 50;
+        ch[tavo::Param::tone_decay] = 10;
+    }
+    for (const int n : {1, 37, 512, 4096}) {
+        PluginProcessor p;
+        settle(p);
+        Reference ref(p);
+        auto voice = p.makePreview(6);
+        auto twin = p.makePreview(6);
+        preview::fillKit(*voice, kit);
+        preview::fillKit(*twin, kit);
+        preview::handOver(p, std::move(voice));
+        ref.previewToStart = twin.get();
+        // About 14,000 frames: the preview's first three hits and notes between them.
+        const int blocks = std::max(1, 16384 / n);
+        std::vector<std::vector<Hit>> hits(static_cast<size_t>(blocks));
+        hits[0].push_back({0, 36});
+        hits[static_cast<size_t>(blocks / 3)].push_back({n / 2, 38, 127});
+        hits[static_cast<size_t>(2 * blocks / 3)].push_back({n - 1, 40, 64});
+        const Recording run = runBoth(p, ref, hits, {0}, n);
+        if (!ref.sounded) GTEST_SKIP() << "the engine renders silence";
+        EXPECT_GE(twin->nextHit, 3) << "block size " << n;
+        EXPECT_GT(peakOf(run.channels[0]), 0.0f) << "block size " << n;
+    }
 }
 
 TEST(AudioOutput, AChannelRoutedToASeparateOutputSoundsThereAlone) {
