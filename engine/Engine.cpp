@@ -455,11 +455,18 @@ struct Engine::State {
     void render(BusFrame& out, FrameTaps* taps, bool noiseIndependent, bool echoSync) {
         frameStart(echoSync);
 
-        noiseSource.step();
-        // The noise words go where the noise filters' step reads them.
+        // The noise words go where the noise filters' step reads them. Words from
+        // the shared stream need only that stream; the independent ones are brought
+        // up to date when they are read again.
         std::array<int32_t, 6>& noiseWords = noiseLanes.noise;
-        for (int c = 0; c < kChannels; ++c)
-            noiseWords[static_cast<size_t>(c)] = noiseSource.word(c, noiseIndependent);
+        if (noiseIndependent) [[unlikely]] {
+            if (noiseSource.behind != 0) noiseSource.catchUp();
+            noiseSource.step();
+            for (int c = 0; c < kChannels; ++c) noiseWords[static_cast<size_t>(c)] = noiseSource.word(c, true);
+        } else {
+            noiseSource.stepShared();
+            for (int c = 0; c < kChannels; ++c) noiseWords[static_cast<size_t>(c)] = noiseSource.word(c, false);
+        }
 
         // The mixer reads the previous frame's channel outputs and the clicks add
         // their previous output to this frame's chain, so both can run first. Then
