@@ -437,8 +437,16 @@ struct Engine::State {
             // The noise exponent only counts doublings (0..16), so undoing them is
             // one right shift.
             const int64_t noiseTerm = (static_cast<int64_t>(noiseLanes.out[i]) * 65536) >> noise[i].exponent;
-            const int64_t sum = fx::sat40(tone[i] + noiseTerm);
-            const int64_t dist = distortions[i].process(sum >> 2);
+            // A sum whose quarter is within 32 bits is within 34 bits, so sat40
+            // cannot act: one test of the distortion input covers both.
+            int64_t sum = tone[i] + noiseTerm;
+            int64_t dist;
+            if (const int64_t quarter = sum >> 2; static_cast<int32_t>(quarter) == quarter) [[likely]] {
+                dist = distortions[i].processWord(static_cast<int32_t>(quarter));
+            } else {
+                sum = fx::sat40(sum);
+                dist = distortions[i].process(sum >> 2);
+            }
             const int32_t word = wordOf40(dist + static_cast<int64_t>(clickOut[i]) * 65536);
             const int64_t eqOut = eqs[i].process(word);
             previousOutputs[i] = eqOut;
