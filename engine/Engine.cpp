@@ -434,9 +434,8 @@ struct Engine::State {
     void finishChannels(const std::array<int64_t, 6>& tone, const std::array<int32_t, 6>& clickOut, FrameTaps* taps) {
 #pragma GCC unroll 6
         for (size_t i = 0; i < 6; ++i) {
-            // The noise exponent only counts doublings (0..16), so undoing them is
-            // one right shift.
-            const int64_t noiseTerm = (static_cast<int64_t>(noiseLanes.out[i]) * 65536) >> noise[i].exponent;
+            // The noise filter's output x 65536 >> the noise exponent, made in the lanes.
+            const auto noiseTerm = static_cast<int64_t>(noiseLanes.term[i]);
             // A sum whose quarter is within 32 bits is within 34 bits, so sat40
             // cannot act: one test of the distortion input covers both.
             int64_t sum = tone[i] + noiseTerm;
