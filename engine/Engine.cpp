@@ -385,7 +385,7 @@ struct Engine::State {
         hitsNow.clear();
     }
 
-    [[gnu::noinline]] void frameStart(bool echoSync) {
+    void frameStart(bool echoSync) {
         const bool anyHit = pending().size > 0;
         const bool echoDue = echoes.anyRecordDue(now());
         if (echoDue || anyHit) rephaseTicks(echoDue);
