@@ -220,7 +220,7 @@ int64_t ToneChannel::processBank() {
 
     // Partial 0 reads the sine interpolated, partials 1..15 at the table point
     // below their phase. The table positions are taken before the phases move.
-    const int64_t d0 = tm::interpSine(s, b.phase[0]);
+    const int64_t d0 = tm::interpSineShort(s, b.phase[0]);
     std::array<uint16_t, 16> at;
     for (size_t k = 0; k < 16; ++k) at[k] = static_cast<uint16_t>(b.phase[k] >> 5);
     for (size_t k = 0; k < 16; ++k) b.phase[k] = static_cast<uint16_t>(b.phase[k] + inc16[k]);
