@@ -143,7 +143,7 @@ void slopeOf(int32_t inc, int32_t g, int32_t& slope, int32_t& shift, int32_t& re
 
 // One frame of the square (hp false) and the HP square (hp true): two saw differences
 // per oscillator, the envelope, the four-pole low-pass and for the HP square the
-// two-pole high-pass. Ranges as for processAnalog.
+// two-pole high-pass. Ranges as for the frame functions below.
 template <bool hp>
 int64_t squareFrame(AnalogState& a, int32_t inc0, int32_t inc2, int32_t gain) {
     const int32_t mixA = a.oscMix;
@@ -426,7 +426,7 @@ void ToneChannel::tickAnalogF256() {
     a.envShift += 1;
 }
 
-// One frame of the active analog model. Every model's output word is scaled by 4
+// One frame of each analog model. Every model's output word is scaled by 4
 // (the HP square, which has its own high-pass gain, by 2) into the 40-bit result.
 //
 // Ranges the frame path relies on: phases' saws, the triangle and the mix weights
@@ -435,70 +435,79 @@ void ToneChannel::tickAnalogF256() {
 // hit and grows by one per renormalisation only while it is <= 15, so it stays
 // within 0..16 and shiftByExponent(v, envShift) is v >> envShift. The bounds of the
 // sums left unsaturated are given where they are formed.
-int64_t ToneChannel::processAnalog() {
+int64_t ToneChannel::processSine() {
+    AnalogState& a = analog;
+    const int32_t y = tm::interpSine(sine, a.phase1);
+    a.phase1 = static_cast<uint16_t>(a.phase1 + inc[0]);
+    const int64_t x = envelopeOf(a, y) >> a.envShift;
+    // |x >> 2| < 2^32 and |gain| <= 32768: wmul does not saturate, nor does the x4.
+    return 4 * wmulGain(x >> 2, gain);
+}
+
+int64_t ToneChannel::processTriangle() {
     AnalogState& a = analog;
     const int32_t inc0 = inc[0];
     const int32_t inc2 = secondIncrement(a, inc0, settings.spectra);
     const int32_t mixA = a.oscMix;
     const int32_t mixB = a.oscMix ^ 0x7FFF;
+    const int32_t g3 = round16(int64_t{gain} * 46396);
+    a.phase1 = static_cast<uint16_t>(a.phase1 + inc0);
+    const int32_t t1 = round16(triangle(a.phase1, inc0, a.slope1, a.slopeShift1));
+    a.phase2 = static_cast<uint16_t>(a.phase2 + inc2);
+    const int32_t t2 = round16(triangle(a.phase2, inc2, a.slope2, a.slopeShift2));
+    // |mixA t1 + mixB t2| <= 2^31: four times it is below 2^33, no saturation acts.
+    const int32_t m = round16(4 * (int64_t{mixA} * t1 + int64_t{mixB} * t2));
+    const int32_t x = round16(envelopeOf(a, m) >> 2);
+    const int64_t y = lowPass4(a, x) >> a.envShift;
+    return 4 * wmulGain(y, g3);
+}
 
-    switch (model) {
-        case ToneModel::Sine: {
-            const int32_t y = tm::interpSine(a.phase1);
-            a.phase1 = static_cast<uint16_t>(a.phase1 + inc0);
-            const int64_t x = envelopeOf(a, y) >> a.envShift;
-            // |x >> 2| < 2^32 and |gain| <= 32768: wmul does not saturate, nor does the x4.
-            return 4 * wmulGain(x >> 2, gain);
-        }
-        case ToneModel::Triangle: {
-            const int32_t g3 = round16(int64_t{gain} * 46396);
-            a.phase1 = static_cast<uint16_t>(a.phase1 + inc0);
-            const int32_t t1 = round16(triangle(a.phase1, inc0, a.slope1, a.slopeShift1));
-            a.phase2 = static_cast<uint16_t>(a.phase2 + inc2);
-            const int32_t t2 = round16(triangle(a.phase2, inc2, a.slope2, a.slopeShift2));
-            // |mixA t1 + mixB t2| <= 2^31: four times it is below 2^33, no saturation acts.
-            const int32_t m = round16(4 * (int64_t{mixA} * t1 + int64_t{mixB} * t2));
-            const int32_t x = round16(envelopeOf(a, m) >> 2);
-            const int64_t y = lowPass4(a, x) >> a.envShift;
-            return 4 * wmulGain(y, g3);
-        }
-        case ToneModel::Saw: {
-            a.phase1 = static_cast<uint16_t>(a.phase1 + inc0);
-            a.phase2 = static_cast<uint16_t>(a.phase2 + inc2);
-            // |mix| <= 2^31, so sat40(2 mix) >> 1 is mix itself.
-            const int64_t mix = int64_t{mixA} * sawFrame(a.phase1, a.slope1, a.slopeShift1, a.reach1, a.span1) +
-                                int64_t{mixB} * sawFrame(a.phase2, a.slope2, a.slopeShift2, a.reach2, a.span2);
-            const int32_t m = round16(mix);
-            const int64_t d = envelopeOf(a, m);
-            // Wide four-pole low-pass on 16.16 words; the coefB terms read the old words.
-            // Each wmul of a Q15 coefficient is below 2^31 + 2^16, so no sum saturates;
-            // for a 32-bit word x the product is (x g) >> 15 exactly.
-            auto wq = [](int32_t x, int32_t g) { return (int64_t{x} * g) >> 15; };
-            const int64_t t0 = wmulGain(d >> 2, a.coefA) + wq(a.lpWide[0], a.coefB);
-            a.lpWide[0] = word(t0);
-            const int64_t t1 = wq(a.lpWide[1], a.coefB) + wq(a.lpWide[0], a.coefA);
-            a.lpWide[1] = word(t1);
-            const int64_t t2 = wq(a.lpWide[2], a.coefB) + wq(a.lpWide[1], a.coefA);
-            a.lpWide[2] = word(t2);
-            const int64_t t3 = wq(a.lpWide[3], a.coefB) + wq(a.lpWide[2], a.coefA);
-            a.lpWide[3] = word(t3);
-            return 4 * wq(a.lpWide[3], gain);
-        }
-        case ToneModel::Square: return squareFrame<false>(a, inc0, inc2, gain);
-        case ToneModel::HpSquare: return squareFrame<true>(a, inc0, inc2, gain);
-        case ToneModel::Pulse: {
-            a.phase1 = static_cast<uint16_t>(a.phase1 + inc0);
-            const uint16_t w = pulseWidth(settings.spectra);
-            const int32_t diff = sawFrame(static_cast<uint16_t>(a.phase1 + w), a.slope1, a.slopeShift1, a.reach1, a.span1) -
-                                 sawFrame(a.phase1, a.slope1, a.slopeShift1, a.reach1, a.span1);
-            // |diff| <= 2^16: diff x 2^16 does not saturate, and its half is diff x 2^15.
-            const int32_t x = round16(int64_t{diff} * 32768);
-            const int64_t env = envelopeOf(a, x);
-            const int64_t y = lowPass4(a, round16(env >> 2)) >> a.envShift;
-            return 4 * wmulGain(y, round16(int64_t{gain} * 46396));
-        }
-        default: return 0;
-    }
+int64_t ToneChannel::processSaw() {
+    AnalogState& a = analog;
+    const int32_t inc2 = secondIncrement(a, inc[0], settings.spectra);
+    const int32_t mixA = a.oscMix;
+    const int32_t mixB = a.oscMix ^ 0x7FFF;
+    a.phase1 = static_cast<uint16_t>(a.phase1 + inc[0]);
+    a.phase2 = static_cast<uint16_t>(a.phase2 + inc2);
+    // |mix| <= 2^31, so sat40(2 mix) >> 1 is mix itself.
+    const int64_t mix = int64_t{mixA} * sawFrame(a.phase1, a.slope1, a.slopeShift1, a.reach1, a.span1) +
+                        int64_t{mixB} * sawFrame(a.phase2, a.slope2, a.slopeShift2, a.reach2, a.span2);
+    const int32_t m = round16(mix);
+    const int64_t d = envelopeOf(a, m);
+    // Wide four-pole low-pass on 16.16 words; the coefB terms read the old words.
+    // Each wmul of a Q15 coefficient is below 2^31 + 2^16, so no sum saturates;
+    // for a 32-bit word x the product is (x g) >> 15 exactly.
+    auto wq = [](int32_t x, int32_t g) { return (int64_t{x} * g) >> 15; };
+    const int64_t t0 = wmulGain(d >> 2, a.coefA) + wq(a.lpWide[0], a.coefB);
+    a.lpWide[0] = word(t0);
+    const int64_t t1 = wq(a.lpWide[1], a.coefB) + wq(a.lpWide[0], a.coefA);
+    a.lpWide[1] = word(t1);
+    const int64_t t2 = wq(a.lpWide[2], a.coefB) + wq(a.lpWide[1], a.coefA);
+    a.lpWide[2] = word(t2);
+    const int64_t t3 = wq(a.lpWide[3], a.coefB) + wq(a.lpWide[2], a.coefA);
+    a.lpWide[3] = word(t3);
+    return 4 * wq(a.lpWide[3], gain);
+}
+
+int64_t ToneChannel::processSquare() {
+    return squareFrame<false>(analog, inc[0], secondIncrement(analog, inc[0], settings.spectra), gain);
+}
+
+int64_t ToneChannel::processHpSquare() {
+    return squareFrame<true>(analog, inc[0], secondIncrement(analog, inc[0], settings.spectra), gain);
+}
+
+int64_t ToneChannel::processPulse() {
+    AnalogState& a = analog;
+    a.phase1 = static_cast<uint16_t>(a.phase1 + inc[0]);
+    const uint16_t w = pulseWidth(settings.spectra);
+    const int32_t diff = sawFrame(static_cast<uint16_t>(a.phase1 + w), a.slope1, a.slopeShift1, a.reach1, a.span1) -
+                         sawFrame(a.phase1, a.slope1, a.slopeShift1, a.reach1, a.span1);
+    // |diff| <= 2^16: diff x 2^16 does not saturate, and its half is diff x 2^15.
+    const int32_t x = round16(int64_t{diff} * 32768);
+    const int64_t env = envelopeOf(a, x);
+    const int64_t y = lowPass4(a, round16(env >> 2)) >> a.envShift;
+    return 4 * wmulGain(y, round16(int64_t{gain} * 46396));
 }
 
 void ToneChannel::killAnalog() {

@@ -9,9 +9,13 @@
 // Runs: process once per engine frame, tickF2 / tickF4 / tickF16 on the engine's
 // tick groups, set and trigger at every hit and echo start.
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "engine/FixedPoint.h"
 #include "engine/Tables.h"
@@ -39,6 +43,8 @@ public:
     // One frame; noise is the channel's noise word of this frame.
     void process(int noise);
     void tickF2();
+    // Whether the pulse or an amplitude is non-zero; when none is, tickF2 changes nothing.
+    bool sourcesLive() const { return (pulseValue | chirpAmplitude | noiseAmplitude) != 0; }
     void tickF4();
     void tickF16();
 
@@ -105,5 +111,125 @@ inline void Click::tickF2() {
 }
 
 inline void Click::tickF4() { pulseCounter = pulseCounter >= 2 ? pulseCounter - 2 : 0; }
+
+// The six channels' click filters stepped side by side: Click::process for all six
+// at once, in lanes of doubles (one per channel) that the step takes two at a time
+// in vector code. The engine's clicks run their ticks, triggers and settings as
+// Clicks; it copies the values process reads into the lanes (load, loadSources) and
+// steps the lanes instead of calling process, so while it does, the lanes hold the
+// filter state (output, lastSource) and the Clicks' copies of it are not used.
+//
+// Formats: every value is an integer, or an integer times 2^-15, held in a double:
+// base is pulseValue + chirpAmplitude x chirpSample / 2^15, noiseAmp is
+// noiseAmplitude / 2^15, b0, b1 and a1 are the coefficients / 2^15; last and out are
+// the Q15 lastSource and output.
+//
+// Why the doubles give the bits of process: every product of process is below 2^31
+// in magnitude and every sum below 2^33, so scaled by 2^-16 each is exact in a
+// double's 53 bits (the scaling by a power of two is exact too), and the one rounding,
+// round16's reduction by 16 bits with round half to even, is what adding and
+// subtracting K = 1.5 x 2^52 + 32768 does under the default rounding mode (as in
+// NoiseLanes.h). round16's saturation: the sum with K also tells whether the
+// reduced value fits 16 bits; a frame where one does not is stepped again with
+// the saturation (a min and a max), from the same states, as process does.
+struct ClickLanes {
+    static constexpr int kLanes = 6;
+    using Lanes = std::array<double, kLanes>;
+
+    alignas(16) Lanes base{};
+    alignas(16) Lanes noiseAmp{};
+    alignas(16) Lanes b0{};
+    alignas(16) Lanes b1{};
+    alignas(16) Lanes a1{};
+    alignas(16) Lanes last{};
+    alignas(16) Lanes out{};
+    // The outputs before the last step: the click samples the engine adds this frame.
+    alignas(16) std::array<int32_t, kLanes> previous{};
+
+    static constexpr double kRound = 6755399441055744.0 + 32768.0;  // 1.5 x 2^52 + 32768
+    static constexpr uint64_t kOutside = 0x0007FFFFFFFF0000u;        // mantissa bits 16..50
+
+    // Every value of click c into lane i: the sources, the coefficients and the state.
+    void load(int lane, const Click& c) {
+        const auto i = static_cast<size_t>(lane);
+        loadSources(lane, c);
+        b0[i] = c.b0 / 32768.0;
+        b1[i] = c.b1 / 32768.0;
+        a1[i] = c.a1 / 32768.0;
+        last[i] = c.lastSource;
+        out[i] = c.output;
+    }
+
+    // The values the ticks and triggers change: pulse, chirp and noise amplitudes.
+    void loadSources(int lane, const Click& c) {
+        const auto i = static_cast<size_t>(lane);
+        // pulseValue x 2^15 + chirpAmplitude x chirpSample: both terms below 2^30 in magnitude.
+        const int64_t b = static_cast<int64_t>(c.pulseValue) * 32768 + static_cast<int64_t>(c.chirpAmplitude) * c.chirpSample;
+        base[i] = static_cast<double>(b) / 32768.0;
+        noiseAmp[i] = c.noiseAmplitude / 32768.0;
+    }
+
+    // The coefficients (after Click::set).
+    void loadCoefs(int lane, const Click& c) {
+        const auto i = static_cast<size_t>(lane);
+        b0[i] = c.b0 / 32768.0;
+        b1[i] = c.b1 / 32768.0;
+        a1[i] = c.a1 / 32768.0;
+    }
+
+    // One frame of all six with this frame's noise words.
+    void step(const std::array<int32_t, kLanes>& noise) {
+        if (!stepFast(noise)) [[unlikely]] stepSaturating(noise);
+    }
+
+private:
+    typedef double V2 __attribute__((vector_size(16)));
+    typedef uint64_t U2 __attribute__((vector_size(16)));
+
+    static V2 ld(const Lanes& a, size_t p) {
+        V2 v;
+        std::memcpy(&v, a.data() + 2 * p, sizeof v);
+        return v;
+    }
+    static void st(Lanes& a, size_t p, V2 v) { std::memcpy(a.data() + 2 * p, &v, sizeof v); }
+
+    // The frame without saturation; false (and nothing changed) when a saturation
+    // would have acted.
+    bool stepFast(const std::array<int32_t, kLanes>& noise) {
+        ClickLanes& l = *std::assume_aligned<16>(this);
+        const V2 k = {kRound, kRound};
+        U2 o = {0, 0};
+        V2 c[3], y[3];
+        for (size_t p = 0; p < 3; ++p) {
+            const V2 n = {static_cast<double>(noise[2 * p]), static_cast<double>(noise[2 * p + 1])};
+            const V2 u = (ld(l.base, p) + ld(l.noiseAmp, p) * n) + k;
+            o |= std::bit_cast<U2>(u);
+            c[p] = u - k;
+            const V2 w = ((ld(l.b1, p) * ld(l.last, p) + ld(l.b0, p) * c[p]) + ld(l.a1, p) * ld(l.out, p)) + k;
+            o |= std::bit_cast<U2>(w);
+            y[p] = w - k;
+        }
+        if (((o[0] | o[1]) & kOutside) != 0) return false;
+        for (size_t p = 0; p < 3; ++p) {
+            const V2 old = ld(l.out, p);
+            l.previous[2 * p] = static_cast<int32_t>(old[0]);
+            l.previous[2 * p + 1] = static_cast<int32_t>(old[1]);
+            st(l.last, p, c[p]);
+            st(l.out, p, y[p]);
+        }
+        return true;
+    }
+
+    [[gnu::noinline]] void stepSaturating(const std::array<int32_t, kLanes>& noise) {
+        auto round16 = [](double v) { return std::min(std::max((v + kRound) - kRound, -32768.0), 32767.0); };
+        for (size_t i = 0; i < kLanes; ++i) {
+            const double c = round16(base[i] + noiseAmp[i] * noise[i]);
+            const double y = round16((b1[i] * last[i] + b0[i] * c) + a1[i] * out[i]);
+            previous[i] = static_cast<int32_t>(out[i]);
+            last[i] = c;
+            out[i] = y;
+        }
+    }
+};
 
 }  // namespace tavo

@@ -126,10 +126,22 @@ int64_t ToneChannel::processCymbal() {
     // by 16 bits as the undoubled sum by 15.
     const int64_t ca = c.coefA;
     const int64_t cb = c.coefB;
-    c.lp[0] = sat16(reduce15(c.lp[0] * cb + x * ca));
-    c.lp[1] = sat16(reduce15(cb * c.lp[1] + ca * c.lp[0]));
-    c.lp[2] = sat16(reduce15(cb * c.lp[2] + ca * c.lp[1]));
-    c.lp[3] = sat16(reduce15(cb * c.lp[3] + ca * c.lp[2]));
+    if (static_cast<uint32_t>(c.coefA) <= 32767u) [[likely]] {
+        // The 4-frame tick sets coefB = coefA ^ 0x7FFF with coefA, which for coefA in
+        // 0..32767 is 32767 - coefA (before the first tick both are 0). The states are
+        // 16-bit (a renormalisation doubling keeps 16 bits) and |x| <= 24576, so each
+        // sum is at most 32767 x 32768 in magnitude and its rounding by 15 bits stays
+        // within -32767..32767: the 16-bit saturation cannot act. Same values.
+        c.lp[0] = static_cast<int32_t>(reduce15(c.lp[0] * cb + x * ca));
+        c.lp[1] = static_cast<int32_t>(reduce15(cb * c.lp[1] + ca * c.lp[0]));
+        c.lp[2] = static_cast<int32_t>(reduce15(cb * c.lp[2] + ca * c.lp[1]));
+        c.lp[3] = static_cast<int32_t>(reduce15(cb * c.lp[3] + ca * c.lp[2]));
+    } else {
+        c.lp[0] = sat16(reduce15(c.lp[0] * cb + x * ca));
+        c.lp[1] = sat16(reduce15(cb * c.lp[1] + ca * c.lp[0]));
+        c.lp[2] = sat16(reduce15(cb * c.lp[2] + ca * c.lp[1]));
+        c.lp[3] = sat16(reduce15(cb * c.lp[3] + ca * c.lp[2]));
+    }
     const int64_t y = c.lp[3];
 
     // Resonator tuned by spectra (c2 and c3 latched by recomputeCymbal). Each
@@ -164,7 +176,7 @@ int64_t ToneChannel::processCymbal() {
     // envShift is 0..16 (0 at a hit, one more per renormalisation while at most
     // 15), so the exponent step is a plain right shift; gain is 0..32767, so the
     // product stays below 2^31 + 2^16 and its scaling by 8 below 2^35.
-    const int64_t out = fx::wmulQ15(z >> c.envShift, gain);
+    const int64_t out = fx::wmulQ15Fit(z >> c.envShift, gain);
     return out * 8;
 }
 

@@ -107,6 +107,7 @@ struct Engine::State {
     std::array<NoiseChannel, 6> noise;
     NoiseLanes noiseLanes;  // the six noise filters, stepped together (noise[i] is attached to lane i)
     std::array<Click, 6> clicks;
+    ClickLanes clickLanes;  // the six click filters, stepped together (loaded from clicks[i] into lane i)
     std::array<ToneChannel, 6> tones;
     std::array<Distortion, 6> distortions;
     std::array<ChannelEq, 6> eqs;
@@ -223,6 +224,7 @@ struct Engine::State {
         noise[i].setEnvSettings(noiseEnvSettings(c));
         noise[i].setFilterEnv(p(c, Param::noise_filter_env));
         clicks[i].set(p(c, Param::click_type), p(c, Param::click_level));
+        clickLanes.loadCoefs(c, clicks[i]);
     }
 
     void choke(int c) {
@@ -258,6 +260,7 @@ struct Engine::State {
         noteWaveSwitch(c);
         noise[i].trigger(level, false);
         clicks[i].trigger(level);
+        clickLanes.loadSources(c, clicks[i]);
     }
 
     void startEcho(const EchoTrigger& t) {
@@ -269,6 +272,7 @@ struct Engine::State {
         noteWaveSwitch(t.channel);
         noise[i].trigger(t.level, true);
         clicks[i].trigger(t.level);
+        clickLanes.loadSources(t.channel, clicks[i]);
     }
 
     // The tick group a counter value runs: at most one per frame.
@@ -287,7 +291,12 @@ struct Engine::State {
         switch (group) {
             case TickGroup::F2:
                 noise[i].tick();
-                clicks[i].tickF2();
+                // A click whose pulse and amplitudes are all 0 keeps them 0 through the
+                // tick (the chirp is not advanced either), and its lane already holds them.
+                if (clicks[i].sourcesLive()) {
+                    clicks[i].tickF2();
+                    clickLanes.loadSources(static_cast<int>(i), clicks[i]);
+                }
                 tones[i].tickF2();
                 break;
             case TickGroup::F4:
@@ -422,7 +431,7 @@ struct Engine::State {
     // The chain after the tone: the tone plus noise sum, the distortion, the click
     // and the EQ, whose result the mixer reads next frame.
     template <bool kTaps>
-    void finishChannels(const std::array<int64_t, 6>& tone, const std::array<int64_t, 6>& clickOut, FrameTaps* taps) {
+    void finishChannels(const std::array<int64_t, 6>& tone, const std::array<int32_t, 6>& clickOut, FrameTaps* taps) {
 #pragma GCC unroll 6
         for (size_t i = 0; i < 6; ++i) {
             // The noise exponent only counts doublings (0..16), so undoing them is
@@ -430,7 +439,7 @@ struct Engine::State {
             const int64_t noiseTerm = (static_cast<int64_t>(noiseLanes.out[i]) * 65536) >> noise[i].exponent;
             const int64_t sum = fx::sat40(tone[i] + noiseTerm);
             const int64_t dist = distortions[i].process(sum >> 2);
-            const int32_t word = wordOf40(dist + clickOut[i] * 65536);
+            const int32_t word = wordOf40(dist + static_cast<int64_t>(clickOut[i]) * 65536);
             const int64_t eqOut = eqs[i].process(word);
             previousOutputs[i] = eqOut;
             if constexpr (kTaps) {
@@ -460,13 +469,11 @@ struct Engine::State {
         // each channel's components are then addressed at fixed offsets, with no
         // per-array pointer steps or loop counter.
         outputStage.mix(previousOutputs, out);
-        std::array<int64_t, 6> clickOut;
+        // The clicks step together; their outputs before the step are this frame's.
+        clickLanes.step(noiseWords);
+        const std::array<int32_t, 6>& clickOut = clickLanes.previous;
 #pragma GCC unroll 6
-        for (size_t i = 0; i < 6; ++i) {
-            clickOut[i] = clicks[i].output;
-            clicks[i].process(noiseWords[i]);
-            noiseLanes.env[i] = noise[i].envelopeValue();
-        }
+        for (size_t i = 0; i < 6; ++i) noiseLanes.env[i] = noise[i].envelopeValue();
         std::array<int64_t, 6> tone;
 #pragma GCC unroll 6
         for (size_t i = 0; i < 6; ++i) tone[i] = tones[i].process();
@@ -499,7 +506,10 @@ Engine::Engine() : state(std::make_unique<State>()) {
         for (int p = 0; p < kNumParams; ++p) s.applyParam(c, static_cast<Param>(p), -1);
         s.latch(c);
     }
-    for (int c = 0; c < kChannels; ++c) s.noteWaveSwitch(c);
+    for (int c = 0; c < kChannels; ++c) {
+        s.noteWaveSwitch(c);
+        s.clickLanes.load(c, s.clicks[static_cast<size_t>(c)]);
+    }
 }
 
 Engine::~Engine() = default;

@@ -126,13 +126,27 @@ int64_t ToneChannel::processRing() {
     const int64_t x = fx::reduce16(B >> 3);  // A = 2 B, so A >> 4 = B >> 3
     const int64_t z = round16((2 * m + 32768) * x * 2);
 
-    // 6. Four one-pole stages. Stages are rounded 16-bit values or their
-    // renormalisation doublings (|v| <= 2^16), coefficients 16-bit, so each sum
-    // stays below 2^34: no 40-bit saturation.
+    // 6. Four one-pole stages. Every stage value is 16-bit: a round16 result, the
+    // hit's wrap16(s) >> sh, or a renormalisation doubling (smallDouble keeps 16
+    // bits); z is a round16 result and the coefficients are 16-bit, so each sum
+    // stays below 2^32: no 40-bit saturation.
     const int64_t b2 = 2 * int64_t{r.coefB};
     const int64_t c2 = 2 * int64_t{r.coefC};
     int64_t input = z;
     int64_t T = 0;
+    if (static_cast<uint32_t>(r.coefC) <= 32767u) [[likely]] {
+        // The 4-frame tick sets coefB = coefC ^ 32767 with coefC, which for coefC in
+        // 0..32767 is 32767 - coefC (before the first tick both are 0). Then |T| <=
+        // 2 x 32767 x 32768 < 2^31, so round16(T) is within -32767..32767 without
+        // its saturation, and the last T >> exponent is a 32-bit word, whose product
+        // with the Q15 gain is one multiply and shift (fx::wordMulQ15). Same values.
+        for (size_t i = 0; i < 4; ++i) {
+            T = r.stage[i] * b2 + input * c2;
+            input = fx::reduce16(T);
+            r.stage[i] = static_cast<int32_t>(input);
+        }
+        return fx::wordMulQ15(static_cast<int32_t>(T >> r.exponent), gain) * 2;
+    }
     for (size_t i = 0; i < 4; ++i) {
         T = r.stage[i] * b2 + input * c2;
         r.stage[i] = round16(T);

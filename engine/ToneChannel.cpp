@@ -43,13 +43,13 @@ namespace {
 using Ops = ToneChannel::ModelOps;
 
 // The analog family: model 0 (sine) has no 16-frame tick, only model 4 (HP square)
-// a 4-frame one.
-constexpr Ops analogOps(bool f4, bool f16) {
+// a 4-frame one; each model has its own frame.
+constexpr Ops analogOps(bool f4, bool f16, int64_t (*process)(ToneChannel&)) {
     return {[](ToneChannel& t) { t.enterAnalog(); },
             [](ToneChannel& t, int mask) { t.recomputeAnalog(mask); },
             [](ToneChannel& t) { t.killAnalog(); },
             [](ToneChannel& t, int v, ToneRandom&, int) { t.hitAnalog(v); },
-            [](ToneChannel& t) { return t.processAnalog(); },
+            process,
             [](ToneChannel& t) { t.tickAnalogF2(); },
             f4 ? +[](ToneChannel& t) { t.tickAnalogF4(); } : nullptr,
             f16 ? +[](ToneChannel& t) { t.tickAnalogF16(); } : nullptr,
@@ -115,12 +115,12 @@ constexpr Ops bankOps(bool pair) {
 
 // Indexed by ToneModel.
 constexpr Ops kModelOps[13] = {
-    analogOps(false, false),  // 0 sine
-    analogOps(false, true),   // 1 triangle
-    analogOps(false, true),   // 2 saw
-    analogOps(false, true),   // 3 square
-    analogOps(true, true),    // 4 HP square
-    analogOps(false, true),   // 5 pulse
+    analogOps(false, false, [](ToneChannel& t) { return t.processSine(); }),
+    analogOps(false, true, [](ToneChannel& t) { return t.processTriangle(); }),
+    analogOps(false, true, [](ToneChannel& t) { return t.processSaw(); }),
+    analogOps(false, true, [](ToneChannel& t) { return t.processSquare(); }),
+    analogOps(true, true, [](ToneChannel& t) { return t.processHpSquare(); }),
+    analogOps(false, true, [](ToneChannel& t) { return t.processPulse(); }),
     kTBridgeOps,
     kRingOps,
     fmOps([](ToneChannel& t) { t.killFm(ToneModel::FmChain); }, [](ToneChannel& t) { return t.processFmChain(); }),

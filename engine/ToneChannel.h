@@ -134,7 +134,13 @@ public:
     // Analog family, models 0..5 (AnalogModel.cpp). The live record is `analog`.
     void recomputeAnalog(int mask);
     void hitAnalog(int v);
-    int64_t processAnalog();
+    // One frame of each analog model (the analog family's frame operations).
+    int64_t processSine();
+    int64_t processTriangle();
+    int64_t processSaw();
+    int64_t processSquare();
+    int64_t processHpSquare();
+    int64_t processPulse();
     void tickAnalogF2();
     void tickAnalogF4();  // model 4 only: the high-pass coefficients
     void tickAnalogF16();

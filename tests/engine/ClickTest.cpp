@@ -132,3 +132,60 @@ TEST(Click, ChirpSampleOfTwoFullSinesIs32767AndSweepFalls) {
     EXPECT_LT(c.increment1, before);
     EXPECT_EQ(c.sweepEnvelope, (32767 * 29696) >> 15);
 }
+
+// The engine steps the six clicks in lanes (ClickLanes); each lane must give its
+// click's outputs exactly, through full-scale noise, quick re-triggers and type
+// changes while a click sounds (which let the sources add up and saturate).
+TEST(Click, LanesStepLikeEachClick) {
+    uint32_t seed = 4242;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>(seed >> 16) - 32768;
+    };
+    const int firstTypes[6] = {0, 4, 8, 12, 22, 31};
+    std::array<Click, 6> ref;
+    ClickLanes lanes;
+    for (int c = 0; c < 6; ++c) {
+        ref[static_cast<size_t>(c)] = made(firstTypes[c], 50);
+        lanes.load(c, ref[static_cast<size_t>(c)]);
+    }
+    int saturated = 0;
+    for (int i = 0; i < 8000; ++i) {
+        for (int c = 0; c < 6; ++c) {
+            Click& k = ref[static_cast<size_t>(c)];
+            if (i % 997 == 40 * c || i % 1999 == 3 || i % 1300 == 640 + c || i % 1300 == 660 + c) {
+                k.trigger(i % 3 == 0 ? 32767 : 20000 + 1000 * c);
+                lanes.loadSources(c, k);
+            }
+            if (i % 1300 == 650 + c) {
+                k.set((k.type + 9 * (1 + i / 1300)) % Click::kTypes, 40 + c);
+                lanes.loadCoefs(c, k);
+            }
+            if (i % 2 == 1) {
+                k.tickF2();
+                lanes.loadSources(c, k);
+            } else if (i % 4 == 2) {
+                k.tickF4();
+            } else if (i % 16 == 8) {
+                k.tickF16();
+            }
+        }
+        std::array<int32_t, 6> noise{};
+        for (auto& n : noise) n = (i % 5 < 2) ? (i % 2 == 0 ? 32767 : -32768) : next();
+        std::array<int, 6> before{};
+        for (size_t c = 0; c < 6; ++c) {
+            before[c] = ref[c].output;
+            ref[c].process(noise[c]);
+            if (ref[c].output == 32767 || ref[c].output == -32768 || ref[c].lastSource == 32767 ||
+                ref[c].lastSource == -32768)
+                ++saturated;
+        }
+        lanes.step(noise);
+        for (size_t c = 0; c < 6; ++c) {
+            ASSERT_EQ(lanes.previous[c], before[c]) << c << " " << i;
+            ASSERT_EQ(lanes.out[c], ref[c].output) << c << " " << i;
+            ASSERT_EQ(lanes.last[c], ref[c].lastSource) << c << " " << i;
+        }
+    }
+    EXPECT_GT(saturated, 0);
+}
