@@ -98,9 +98,9 @@ void BM_BusyKit(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyKit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The processor's per-sample loop: render the frames the resampler needs in runs
-// of up to 32 (the main engine with taps over the run, then each preview over the
-// run, then 14 floats pushed per frame), pull 14 values.
+// The processor's sample loop: render the frames the resampler needs in runs of up
+// to 32 (the main engine with taps over the run, then each preview over the run,
+// then 14 floats pushed per frame), pull 14 values for 4 samples at a time.
 void BM_AudioPath(benchmark::State& state) {
     const double rate = static_cast<double>(state.range(0));
     tavo::EngineBridge main;
@@ -120,15 +120,17 @@ void BM_AudioPath(benchmark::State& state) {
     tavo::FrameTaps taps;
     float frames[kRun][14];
     float previewSum[2][kRun];
-    float samples[14];
+    float samples[tavo::Resampler::kBatch][14];
     constexpr float kScale = 1.0f / 2147483648.0f;
     int64_t pulled = 0;
     int64_t mainPeak = 0;
     constexpr int kBlock = 512;
     for (auto _ : state) {
         const int64_t blockFrames = resampler.framesNeededFor(resampler.pulled() + kBlock - 1);
-        for (int s = 0; s < kBlock; ++s) {
-            const int64_t needed = resampler.framesNeededFor(resampler.pulled());
+        for (int s = 0; s < kBlock; s += tavo::Resampler::kBatch) {
+            // At these rates a batch of pulls with a run for it stays within what
+            // the resampler holds ahead (the processor checks this per batch).
+            const int64_t needed = resampler.framesNeededFor(resampler.pulled() + tavo::Resampler::kBatch - 1);
             while (resampler.pushed() < needed) {
                 const int64_t first = resampler.pushed();
                 const int run = static_cast<int>(std::min<int64_t>(blockFrames - first, kRun));
@@ -162,9 +164,9 @@ void BM_AudioPath(benchmark::State& state) {
                     resampler.push(frames[k]);
                 }
             }
-            resampler.pull(samples, 0x3FFFu);
+            resampler.pull(samples[0], tavo::Resampler::kBatch, 0x3FFFu);
             benchmark::DoNotOptimize(samples);
-            ++pulled;
+            pulled += tavo::Resampler::kBatch;
         }
     }
     benchmark::DoNotOptimize(mainPeak);

@@ -100,15 +100,15 @@ int64_t ToneChannel::processCymbal() {
     // Six squares of +-1, summed at 8192 a each: 8192 a for each phase in its
     // first half, -8192 a for each in its second. Counting the second halves
     // gives the sum without a data-dependent branch per square.
-    // The phases sit in eight 32-bit lanes, the last two held at 0 (their
-    // increments masked out), so the loop has a vector's trip count.
+    // The phases sit in eight 16-bit lanes, the last two held at 0 (their
+    // increments masked out), so the loop is one vector's steps.
     const int64_t a = hi(c.env);
-    constexpr std::array<uint32_t, 8> kLive{~0u, ~0u, ~0u, ~0u, ~0u, ~0u, 0u, 0u};
+    constexpr std::array<uint16_t, 8> kLive{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0};
     uint32_t secondHalves = 0;
     for (size_t k = 0; k < 8; ++k) {
-        const uint32_t p = (c.phases[k] + (static_cast<uint32_t>(inc[k]) & kLive[k])) & 0xFFFFu;
+        const uint16_t p = static_cast<uint16_t>(c.phases[k] + (inc16[k] & kLive[k]));
         c.phases[k] = p;
-        secondHalves += p >> 15;
+        secondHalves += static_cast<uint32_t>(p >> 15);
     }
     // The sum is 16384 n with n = a (3 - secondHalves); |a| <= 2^15, so |n| <= 3 x 2^15
     // and x = n / 4 rounded stays within +-24576: the 16-bit saturation of the

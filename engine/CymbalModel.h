@@ -22,8 +22,8 @@ struct CymbalState {
     int32_t rateExp = 0;
     int32_t envStart = 0;
     int32_t envShift = 0;
-    // Six phases 0..65535; the last two lanes stay 0 (they pad the frame loop to eight).
-    std::array<uint32_t, 8> phases{7, 1229, 2351, 3433, 4567, 5669, 0, 0};
+    // Six phases; the last two lanes stay 0 (they pad the frame loop to eight).
+    std::array<uint16_t, 8> phases{7, 1229, 2351, 3433, 4567, 5669, 0, 0};
     std::array<int32_t, 4> lp{};
     int32_t coefB = 0;
     int32_t coefA = 0;

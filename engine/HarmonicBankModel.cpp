@@ -220,7 +220,7 @@ int64_t ToneChannel::processBank() {
 
     // Partial 0 reads the sine interpolated, partials 1..15 at the table point
     // below their phase. The table positions are taken before the phases move.
-    const int64_t d0 = tm::interpSine(s, b.phase[0]);
+    const int64_t d0 = tm::interpSineShort(s, b.phase[0]);
     std::array<uint16_t, 16> at;
     for (size_t k = 0; k < 16; ++k) at[k] = static_cast<uint16_t>(b.phase[k] >> 5);
     for (size_t k = 0; k < 16; ++k) b.phase[k] = static_cast<uint16_t>(b.phase[k] + inc16[k]);
@@ -237,13 +237,16 @@ int64_t ToneChannel::processBank() {
     // here as twice T. |d0| < 2^16 and every level and table value is a signed
     // 16-bit value, so |2 T| < 2^33 + 2^32 + 15 x 2^31 < 2^36: none of the 40-bit
     // saturations of the sum can act. Halving T's shift gives (2 T) >> n exactly
-    // (n >= 4), and the exponent (at most 16) and output shifts add.
+    // (n >= 4), and the exponent and output shifts add. The exponent is at most 16
+    // (a hit sets 0, renormBank raises it only from 15 or less), so its clamp to
+    // 16 is left out; outShift holds the wave's shift + 3, the output shift less
+    // the halving.
     const int64_t T = d0 * (2 * int64_t{hi(b.env1)} + hi(b.env[0])) + sum;
-    const int64_t S = T >> (std::min(b.exponent, 16) + b.outShift - 1);
+    const int64_t S = T >> (b.exponent + b.outShift);
 
     // gain is Q15 (0..32767), so the product stays below 2^31 + 2^16 in magnitude
     // whatever S is, and times 16 below 2^36: neither saturation can act.
-    return fx::shl64(fx::wmulQ15(S, gain), 4);
+    return fx::shl64(fx::wmulQ15Fit(S, gain), 4);
 }
 
 void ToneChannel::tickBankF2F4() {
@@ -279,7 +282,7 @@ void ToneChannel::killBank() {
 
 void ToneChannel::enterBank() {
     // Every wave's output shift is 0..2.
-    if (model == ToneModel::Bank) bank.outShift = bankWave(settings.wave).shift + 4;
+    if (model == ToneModel::Bank) bank.outShift = bankWave(settings.wave).shift + 3;
     bank.env1 = 0;
     const size_t cleared = model == ToneModel::BankPair ? 2 : 16;
     for (size_t k = 0; k < cleared; ++k) bank.env[k] = 0;

@@ -40,7 +40,7 @@ struct BankState {
     std::array<int32_t, 16> rateHi = filled(0x7FFFFFFF);
     std::array<int32_t, 16> rateLo = filled(0x7FFFFFFF);
     int32_t timbreCount = 0;
-    int32_t outShift = 4;  // model 12: the wave's output shift + 4, set at entry (the wave only changes there)
+    int32_t outShift = 3;  // model 12: the wave's output shift + 3, set at entry (the wave only changes there)
 
     // What the time and rate words were last computed from (model, wave, decay,
     // dec_lo index, timbre, timbre decay), and the dec_lo weights rate[] was last

@@ -236,26 +236,37 @@ inline void tap(const Layout& layout, Lanes* acc, const Lanes w, const Lanes*& r
     row += layout.stride;
 }
 
-// Sums the taps of one device sample for N active groups into acc (one Lanes per
-// group, lane l of group g being channel 4 g + l): over j in increasing order,
-// weight j times frame start + j, where weight j is step[j] x frac + coef[j] (a
-// single-precision multiply and add; four weights at a time, lane by lane the same
-// operations). row points at frame start in the ring.
-template <int N, class Layout>
-void sumTaps(const Layout& layout, const float* coef, const float* step, float frac, int taps, const Lanes* row,
-             Lanes* acc) {
-    Lanes a[N] = {};
-    const Lanes f = broadcast(frac);
-    auto fourTaps = [&](int j) {
-        Lanes st, co;
-        std::memcpy(&st, step + j, sizeof st);
-        std::memcpy(&co, coef + j, sizeof co);
-        const Lanes slope = st * f;
-        const Lanes w = slope + co;
-        tap<N>(layout, a, lane<0>(w), row);
-        tap<N>(layout, a, lane<1>(w), row);
-        tap<N>(layout, a, lane<2>(w), row);
-        tap<N>(layout, a, lane<3>(w), row);
+// Sums the taps of K device samples for N active groups into acc[q] (one Lanes per
+// group, lane l of group g being channel 4 g + l): for each sample q, over j in
+// increasing order, weight j times frame start_q + j, where weight j is
+// step_q[j] x frac_q + coef_q[j] (a single-precision multiply and add; four weights
+// at a time, lane by lane the same operations). rows[q] points at frame start_q in
+// the ring. The samples' sums are independent chains of additions, interleaved so
+// that the processor overlaps them; each is the chain a single sample makes.
+template <int K, int N, class Layout>
+void sumTaps(const Layout& layout, const float* const* coef, const float* const* step, const float* frac, int taps,
+             const Lanes* const* rows, Lanes (*acc)[Resampler::kMaxChannels / Resampler::kLanes]) {
+    Lanes a[K][N] = {};
+    Lanes f[K];
+    const Lanes* row[K];
+    for (int q = 0; q < K; ++q) {
+        f[q] = broadcast(frac[q]);
+        row[q] = rows[q];
+    }
+    // Inlined, so that the accumulators stay in registers across the calls.
+    auto fourTaps = [&](int j) __attribute__((always_inline)) {
+        Lanes w[K];
+        for (int q = 0; q < K; ++q) {
+            Lanes st, co;
+            std::memcpy(&st, step[q] + j, sizeof st);
+            std::memcpy(&co, coef[q] + j, sizeof co);
+            const Lanes slope = st * f[q];
+            w[q] = slope + co;
+        }
+        for (int q = 0; q < K; ++q) tap<N>(layout, a[q], lane<0>(w[q]), row[q]);
+        for (int q = 0; q < K; ++q) tap<N>(layout, a[q], lane<1>(w[q]), row[q]);
+        for (int q = 0; q < K; ++q) tap<N>(layout, a[q], lane<2>(w[q]), row[q]);
+        for (int q = 0; q < K; ++q) tap<N>(layout, a[q], lane<3>(w[q]), row[q]);
     };
     int j = 0;
     for (; j + 2 * Resampler::kLanes <= taps; j += 2 * Resampler::kLanes) {
@@ -267,23 +278,47 @@ void sumTaps(const Layout& layout, const float* coef, const float* step, float f
         j += Resampler::kLanes;
     }
     for (; j < taps; ++j) {
-        const float slope = step[j] * frac;
-        tap<N>(layout, a, broadcast(slope + coef[j]), row);
+        for (int q = 0; q < K; ++q) {
+            const float slope = step[q][j] * frac[q];
+            tap<N>(layout, a[q], broadcast(slope + coef[q][j]), row[q]);
+        }
     }
-    for (int i = 0; i < N; ++i) acc[i] = a[i];
+    for (int q = 0; q < K; ++q)
+        for (int i = 0; i < N; ++i) acc[q][i] = a[q][i];
 }
 
-template <int N>
-void sumActive(const float* coef, const float* step, float frac, int taps, const Lanes* row, int groups,
-               const int* active, Lanes* acc) {
+template <int K, int N>
+void sumActive(const float* const* coef, const float* const* step, const float* frac, int taps,
+               const Lanes* const* rows, int groups, const int* active,
+               Lanes (*acc)[Resampler::kMaxChannels / Resampler::kLanes]) {
     if (groups == N) {
-        sumTaps<N>(AllGroups<N>{}, coef, step, frac, taps, row, acc);
+        sumTaps<K, N>(AllGroups<N>{}, coef, step, frac, taps, rows, acc);
         return;
     }
     SomeGroups layout;
     layout.stride = static_cast<size_t>(groups);
     for (int i = 0; i < N; ++i) layout.group[i] = static_cast<size_t>(active[i]);
-    sumTaps<N>(layout, coef, step, frac, taps, row, acc);
+    sumTaps<K, N>(layout, coef, step, frac, taps, rows, acc);
+}
+
+// K samples side by side for one or two active groups (the usual case: the main
+// bus alone, or it and one separate output); with three or four groups a single
+// sample's chains already overlap, so the samples are summed one at a time.
+template <int N>
+void sumSamples(int count, const float* const* coef, const float* const* step, const float* frac, int taps,
+                const Lanes* const* rows, int groups, const int* active,
+                Lanes (*acc)[Resampler::kMaxChannels / Resampler::kLanes]) {
+    if constexpr (N <= 2) {
+        switch (count) {
+            case 1: sumActive<1, N>(coef, step, frac, taps, rows, groups, active, acc); return;
+            case 2: sumActive<2, N>(coef, step, frac, taps, rows, groups, active, acc); return;
+            case 3: sumActive<3, N>(coef, step, frac, taps, rows, groups, active, acc); return;
+            default: sumActive<4, N>(coef, step, frac, taps, rows, groups, active, acc); return;
+        }
+    } else {
+        for (int q = 0; q < count; ++q)
+            sumActive<1, N>(coef + q, step + q, frac + q, taps, rows + q, groups, active, acc + q);
+    }
 }
 
 }  // namespace
@@ -297,47 +332,72 @@ void Resampler::useMask(unsigned mask) {
     allChannels_ = (mask & all) == all;
 }
 
-void Resampler::pull(float* out, unsigned mask) {
-    const long long k = nextFrame_;
-    const int phase = nextPhase_;
-    const float frac = nextFrac_;
-    ++pulled_;
-    advance();
-
-    // Groups silent under the whole window are left out. The window must hold
-    // exactly its frames: all pushed, none yet overwritten by a later lap of the ring.
-    const long long first = k + 1 - halfLength_;
-    if (first + taps_ <= pushed_ && first >= pushed_ - ringLength_) {
-        for (int g = 0; g < groups_; ++g)
-            if (lastSounding_[g] < first) mask &= ~(0xFu << (g * kLanes));
+void Resampler::pull(float* out, int count, unsigned mask) {
+    while (count > 0) {
+        const int n = count < kBatch ? count : kBatch;
+        pullSome(out, n, mask);
+        out += static_cast<size_t>(n) * static_cast<size_t>(channels_);
+        count -= n;
     }
-    if (mask != mask_) useMask(mask);
-    const int count = count_;
-    if (count == 0) {
-        for (int c = 0; c < channels_; ++c) out[c] = 0.0f;
-        return;
-    }
+}
 
+void Resampler::pullSome(float* out, int count, unsigned mask) {
     const size_t ring = static_cast<size_t>(ringLength_);
-    const size_t start = static_cast<size_t>(k + 1 - halfLength_) & (ring - 1);
-    const Lanes* window = rings_.data() + start * static_cast<size_t>(groups_);
-    const float* coef = coefficientRow(phase);
-    const float* step = stepRow(phase);
-    Lanes acc[kMaxChannels / kLanes];
-    switch (count) {
-        case 1: sumActive<1>(coef, step, frac, taps_, window, groups_, active_, acc); break;
-        case 2: sumActive<2>(coef, step, frac, taps_, window, groups_, active_, acc); break;
-        case 3: sumActive<3>(coef, step, frac, taps_, window, groups_, active_, acc); break;
-        default: sumActive<4>(coef, step, frac, taps_, window, groups_, active_, acc); break;
+    const float* coef[kBatch];
+    const float* step[kBatch];
+    float frac[kBatch];
+    const Lanes* rows[kBatch];
+    unsigned masks[kBatch];
+    unsigned any = 0;
+    for (int q = 0; q < count; ++q) {
+        const long long k = nextFrame_;
+        const int phase = nextPhase_;
+        frac[q] = nextFrac_;
+        ++pulled_;
+        advance();
+
+        // Groups silent under the whole window are left out. The window must hold
+        // exactly its frames: all pushed, none yet overwritten by a later lap of the ring.
+        const long long first = k + 1 - halfLength_;
+        unsigned m = mask;
+        if (first + taps_ <= pushed_ && first >= pushed_ - ringLength_) {
+            for (int g = 0; g < groups_; ++g)
+                if (lastSounding_[g] < first) m &= ~(0xFu << (g * kLanes));
+        }
+        masks[q] = m;
+        any |= m;
+        coef[q] = coefficientRow(phase);
+        step[q] = stepRow(phase);
+        rows[q] = rings_.data() + (static_cast<size_t>(first) & (ring - 1)) * static_cast<size_t>(groups_);
     }
 
-    if (allChannels_) {  // every group active: acc holds channel c at float c
-        std::memcpy(out, acc, static_cast<size_t>(channels_) * sizeof(float));
+    // The samples are summed over the groups active in any of them: a group silent
+    // under one sample's window sums to +0.0 there, which is what leaving it out gives.
+    if (any != mask_) useMask(any);
+    const int active = count_;
+    const size_t stride = static_cast<size_t>(channels_);
+    if (active == 0) {
+        for (size_t c = 0; c < stride * static_cast<size_t>(count); ++c) out[c] = 0.0f;
         return;
     }
-    float sums[kMaxChannels] = {};
-    for (int a = 0; a < count; ++a) std::memcpy(sums + active_[a] * kLanes, &acc[a], sizeof acc[a]);
-    for (int c = 0; c < channels_; ++c) out[c] = ((mask >> c) & 1u) ? sums[c] : 0.0f;
+    Lanes acc[kBatch][kMaxChannels / kLanes];
+    switch (active) {
+        case 1: sumSamples<1>(count, coef, step, frac, taps_, rows, groups_, active_, acc); break;
+        case 2: sumSamples<2>(count, coef, step, frac, taps_, rows, groups_, active_, acc); break;
+        case 3: sumSamples<3>(count, coef, step, frac, taps_, rows, groups_, active_, acc); break;
+        default: sumSamples<4>(count, coef, step, frac, taps_, rows, groups_, active_, acc); break;
+    }
+
+    for (int q = 0; q < count; ++q) {
+        float* o = out + static_cast<size_t>(q) * stride;
+        if (allChannels_) {  // every group active: acc holds channel c at float c
+            std::memcpy(o, acc[q], stride * sizeof(float));
+            continue;
+        }
+        float sums[kMaxChannels] = {};
+        for (int a = 0; a < active; ++a) std::memcpy(sums + active_[a] * kLanes, &acc[q][a], sizeof acc[q][a]);
+        for (int c = 0; c < channels_; ++c) o[c] = ((masks[q] >> c) & 1u) ? sums[c] : 0.0f;
+    }
 }
 
 }  // namespace tavo

@@ -34,7 +34,8 @@ public:
     static constexpr int kMaxChannels = 16;
     static constexpr int kPhases = 1024;
     // Frames that may be pushed beyond framesNeededFor(pulled()) without disturbing
-    // the next pull: the ring holds them besides the pull's window.
+    // the next pull (or the next batch of pulls): the ring holds them besides the
+    // first pull's window.
     static constexpr int kPushAhead = 64;
 
     Resampler() = default;
@@ -55,7 +56,13 @@ public:
     void push(const float* frame);
     // Writes device sample number `pulled` of every channel into out[0..channels-1];
     // a channel whose bit in mask is clear gets 0 without computation.
-    void pull(float* out, unsigned mask);
+    void pull(float* out, unsigned mask) { pullSome(out, 1, mask); }
+    // Writes the next `count` device samples, sample i at out[i x channels ..]:
+    // exactly what `count` single pulls give, all frames of the last one pushed.
+    // Up to kBatch samples are summed side by side, so that the serial additions
+    // of each sample's taps overlap with those of the others.
+    void pull(float* out, int count, unsigned mask);
+    static constexpr int kBatch = 4;
 
     int hostRate() const { return hostRate_; }
     long long up() const { return up_; }
@@ -79,6 +86,8 @@ private:
     long long framesNeededForAny(long long n) const;
     // Moves the position of the next pull on by one device sample.
     void advance();
+    // Pulls 1..kBatch samples.
+    void pullSome(float* out, int count, unsigned mask);
     // Decodes a pull mask into the active groups.
     void useMask(unsigned mask);
 

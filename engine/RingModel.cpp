@@ -39,18 +39,14 @@ void ToneChannel::hitRing(int v, ToneRandom& random, int channel) {
 
     // 5..7. Partial 0 (with the transient env1 shared by partials 0 and 1).
     const int w = pamt();
-    uint16_t phase0 = static_cast<uint16_t>(r.phase[0]);
-    strikeAtLevel(v, w, r.strikeLevel, e, r.env1, r.env[0], phase0);
-    r.phase[0] = phase0;
+    strikeAtLevel(v, w, r.strikeLevel, e, r.env1, r.env[0], r.phase[0]);
     r.level1 = hi(r.env1);
     r.level[0] = hi(r.env[0]);
 
     // 8. Partials 1..9 merge their new levels with what still sounds.
     const int half = v >> 1;
     for (size_t k = 1; k < 10; ++k) {
-        uint16_t phase = static_cast<uint16_t>(r.phase[k]);
-        r.level[k] = mergePartial(r.env[k], half, r.gain[k - 1], e, phase, true);
-        r.phase[k] = phase;
+        r.level[k] = mergePartial(r.env[k], half, r.gain[k - 1], e, r.phase[k], true);
     }
 
     // 9. The low-pass stages come back to the new scale (they are not cleared).
@@ -99,16 +95,16 @@ int64_t ToneChannel::processRing() {
     // so each product is at most 2^30 and the whole sum A = 2 B, of weight 28, below 2^35:
     // the 40-bit saturations after each addition cannot act, and the two terms of
     // partials 0 and 1 group into one product each (same value). Each partial is
-    // read at its phase before the step. The phases are held in 32-bit lanes so
-    // the steps vectorise while the table reads and the sum stay scalar (a vector
+    // read at its phase before the step. The phases are 16-bit lanes, so the table
+    // positions and the steps are vector shifts and adds (16 lanes, of which the
+    // first ten are read), while the table reads and the sum stay scalar (a vector
     // form of the 64-bit sum would cost more than it saves).
+    std::array<uint16_t, 16> at;
+    for (size_t k = 0; k < 16; ++k) at[k] = static_cast<uint16_t>(r.phase[k] >> 5);
+    for (size_t k = 0; k < 16; ++k) r.phase[k] = static_cast<uint16_t>(r.phase[k] + inc16[k]);
     const int64_t e2 = 2 * int64_t{hi(r.env1)};
     int64_t B = 0;
-    for (size_t k = 0; k < 10; ++k) {
-        const uint32_t ph = r.phase[k];
-        r.phase[k] = (ph + static_cast<uint32_t>(inc[k])) & 0xFFFFu;
-        B += int64_t{s[ph >> 5]} * (hi(r.env[k]) + (k < 2 ? e2 : 0));
-    }
+    for (size_t k = 0; k < 10; ++k) B += int64_t{s[at[k]]} * (hi(r.env[k]) + (k < 2 ? e2 : 0));
 
     // 3. The modulator, about twice the fundamental, stretched by spectra. Its
     // increment depends only on inc[0] and the spectra word, so it is kept until

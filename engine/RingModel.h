@@ -30,7 +30,9 @@ struct RingState {
     std::array<int32_t, 4> stage{};
     int32_t coefB = 0;
     int32_t coefC = 0;
-    std::array<uint32_t, 10> phase{};  // 0..65535
+    // Partials 0..9's phases; lanes 10..15 only pad the frame's phase step to two
+    // 8-lane vectors (they step by inc16[10..15] and are never read).
+    std::array<uint16_t, 16> phase{};
     uint32_t modPhase = 0;  // 0..65535
     int32_t modRatio = 0;    // Q12 modulator ratio of spectra
     int32_t modIncFor = -1;  // inc[0] that modInc was made from, -1 for none

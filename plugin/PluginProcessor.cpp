@@ -363,15 +363,26 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     // them: never more than the last sample needs, so events of later blocks
     // still apply at their own frames.
     const int64_t blockFrames = n > 0 ? resampler.framesNeededFor(resampler.pulled() + n - 1) : 0;
-    float values[kBusValues];
-    for (int s = 0; s < n; ++s) {
-        const int64_t needed = resampler.framesNeededFor(resampler.pulled());
-        if (resampler.pushed() < needed) renderUpTo(std::max<int64_t>(needed, std::min<int64_t>(blockFrames, resampler.pushed() + kRenderRun)));
-        resampler.pull(values, mask);
-        for (int k = 0; k < 7; ++k) {
-            if (left[k] == nullptr) continue;
-            left[k][s] = values[2 * k];
-            right[k][s] = values[2 * k + 1];
+    // Samples are pulled a few at a time (the resampler sums them side by side),
+    // as many as keep the frames they need, with a run rendered for them, within
+    // what the resampler holds beyond the first one's.
+    float values[tavo::Resampler::kBatch][kBusValues];
+    for (int s = 0; s < n;) {
+        const int64_t first = resampler.framesNeededFor(resampler.pulled());
+        int count = std::min(n - s, tavo::Resampler::kBatch);
+        while (count > 1 && resampler.framesNeededFor(resampler.pulled() + count - 1) + kRenderRun >
+                                first + tavo::Resampler::kPushAhead)
+            --count;
+        const int64_t needed = resampler.framesNeededFor(resampler.pulled() + count - 1);
+        if (resampler.pushed() < needed)
+            renderUpTo(std::max<int64_t>(needed, std::min<int64_t>(blockFrames, resampler.pushed() + kRenderRun)));
+        resampler.pull(values[0], count, mask);
+        for (int q = 0; q < count; ++q, ++s) {
+            for (int k = 0; k < 7; ++k) {
+                if (left[k] == nullptr) continue;
+                left[k][s] = values[q][2 * k];
+                right[k][s] = values[q][2 * k + 1];
+            }
         }
     }
     hostSamples += n;

@@ -293,6 +293,65 @@ TEST(Resampler, SilentGroupsKeepThePlainFormulaBitForBit) {
     }
 }
 
+// Pulls of several samples at once, summed side by side, give the single pulls'
+// bits: over rates, channel counts and masks, with silent groups, single frames,
+// bursts and -0.0 in the input, and with frames pushed ahead of the pulls.
+TEST(Resampler, BatchedPullsAreTheSinglePullsBitForBit) {
+    struct Case { double rate; int channels; };
+    const Case cases[] = {{44100.0, 14}, {48000.0, 14}, {96000.0, 14}, {8000.0, 3}, {192000.0, 16}, {32000.0, 6}};
+    const int counts[] = {1, 2, 3, 4, 5, 7, 9, 4, 1, 2};
+    const unsigned masks[] = {0x3FFFu, 0x0003u, 0x0033u, 0x0FF0u, 0u, 0xFFFFu, 0x0101u};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        Resampler single, batched;
+        single.setup(c.rate, c.channels);
+        batched.setup(c.rate, c.channels);
+        // Frame f of the input, the same for both.
+        auto frameAt = [&c](long long f, float* frame) {
+            unsigned seed = static_cast<unsigned>(f) * 2654435761u + 12345u;
+            for (int ch = 0; ch < c.channels; ++ch) {
+                float v = 0.0f;
+                if (ch < 2) v = nextRandom(seed);                                       // always sounding
+                else if (ch == 5 && f % 331 == 0) v = nextRandom(seed);                 // single frames
+                else if (ch == 6 && f % 997 == 500) v = -0.0f;                          // a negative zero
+                else if (ch >= 12 && f % 3000 >= 1500 && f % 3000 < 1520) v = nextRandom(seed);  // bursts
+                frame[ch] = v;
+            }
+        };
+        float frame[Resampler::kMaxChannels];
+        float one[Resampler::kMaxChannels];
+        std::vector<float> many(static_cast<size_t>(9 * c.channels));
+        int step = 0;
+        while (single.pulled() < 6000) {
+            const int count = counts[step % 10];
+            const unsigned mask = masks[step % 7];
+            ++step;
+            // The batched one gets its frames up front, some of the time a few more.
+            const long long ahead = step % 3 == 0 ? Resampler::kPushAhead / 2 : 0;
+            const long long target = batched.framesNeededFor(batched.pulled() + count - 1) + ahead;
+            while (batched.pushed() < target) {
+                frameAt(batched.pushed(), frame);
+                batched.push(frame);
+            }
+            batched.pull(many.data(), count, mask);
+            for (int q = 0; q < count; ++q) {
+                while (single.pushed() < single.framesNeededFor(single.pulled())) {
+                    frameAt(single.pushed(), frame);
+                    single.push(frame);
+                }
+                const long long n = single.pulled();
+                single.pull(one, mask);
+                for (int ch = 0; ch < c.channels; ++ch) {
+                    uint32_t got = 0, want = 0;
+                    std::memcpy(&got, &many[static_cast<size_t>(q * c.channels + ch)], sizeof got);
+                    std::memcpy(&want, &one[ch], sizeof want);
+                    ASSERT_EQ(got, want) << "sample " << n << " channel " << ch << " count " << count;
+                }
+            }
+        }
+    }
+}
+
 // The pull position is carried from sample to sample; after a long run it must
 // still give the frame mapping and, bit for bit, the samples of the plain formula.
 TEST(Resampler, LongRunsKeepThePlainFormula) {

@@ -232,9 +232,10 @@ TEST(AudioOutput, NotesAndPlayRequestsAtSeveralPositions) {
     for (int c = 0; c < 6; ++c) EXPECT_EQ(p.hitCount[c].load(), hits[c]) << c;
 }
 
-// The processor renders its engines in runs of frames; whatever the block size,
-// the samples are those of the frame-by-frame reference, with a kit preview
-// added on the main bus while notes play.
+// The processor renders its engines in runs of frames and pulls samples a few at
+// a time; whatever the block size and device rate, the samples are those of the
+// frame-by-frame, sample-by-sample reference, with a kit preview added on the
+// main bus while notes play.
 TEST(AudioOutput, APreviewAndNotesMatchTheFrameByFrameChainAtEveryBlockSize) {
     Kit kit;
     for (auto& ch : kit.channels) {
@@ -242,10 +243,14 @@ TEST(AudioOutput, APreviewAndNotesMatchTheFrameByFrameChainAtEveryBlockSize) {
         ch[tavo::Param::click_level] = 50;
         ch[tavo::Param::tone_decay] = 10;
     }
-    for (const int n : {1, 37, 512, 4096}) {
+    struct Case { double rate; int n; };
+    const Case cases[] = {{44100.0, 1}, {44100.0, 37}, {44100.0, 512}, {44100.0, 4096},
+                          {190.0, 4}, {1000.0, 64}, {11025.0, 300}, {192000.0, 1000}};
+    for (const auto& [rate, n] : cases) {
+        SCOPED_TRACE(rate);
         PluginProcessor p;
-        settle(p);
-        Reference ref(p);
+        settle(p, rate);
+        Reference ref(p, rate);
         auto voice = p.makePreview(6);
         auto twin = p.makePreview(6);
         preview::fillKit(*voice, kit);
@@ -253,7 +258,8 @@ TEST(AudioOutput, APreviewAndNotesMatchTheFrameByFrameChainAtEveryBlockSize) {
         preview::handOver(p, std::move(voice));
         ref.previewToStart = twin.get();
         // About 14,000 frames: the preview's first three hits and notes between them.
-        const int blocks = std::max(1, 16384 / n);
+        const int samples = static_cast<int>(14300.0 * rate / 38085.9375) + p.getLatencySamples();
+        const int blocks = (samples + n - 1) / n;
         std::vector<std::vector<Hit>> hits(static_cast<size_t>(blocks));
         hits[0].push_back({0, 36});
         hits[static_cast<size_t>(blocks / 3)].push_back({n / 2, 38, 127});
