@@ -23,6 +23,8 @@ public:
     // type's table words only; phases and the held sample are kept.
     void set(int amount, DistType type);
     int64_t process(int64_t x);
+    // process for an x within 32 bits (a sign-extended word): the same result.
+    int64_t processWord(int32_t x);
 
     int amount = 0;
     int type = 0;
@@ -39,6 +41,23 @@ public:
 };
 
 // Inline: the engine calls it for every channel every frame.
+inline int64_t Distortion::processWord(int32_t x) {
+    if (mode == 0) [[likely]] {  // drive, the usual type, tested first
+        const Tables& t = *Tables::get();
+        // Both factors are Q15 words of the drive tables (0..32767); x is a word, so
+        // fx::wmulQ15Fit(x, driveGain) is the plain product and shift.
+        const int64_t p = fx::wordMulQ15(x, driveGain);
+        const int64_t q = std::min<int64_t>(std::max<int64_t>(p >> 20, -128), 127);
+        const int64_t frac = static_cast<int64_t>((static_cast<uint32_t>(p) >> 4) & 0xFFFFu);
+        const int32_t* w = t.W + Tables::kWaveshaper + 128 + q;
+        const int64_t a = w[0];
+        const int64_t b = w[1];
+        const int64_t v = a * 65536 + (b - a) * frac;
+        return fx::wordMulQ15(static_cast<int32_t>(v), driveLevel);
+    }
+    return process(x);
+}
+
 inline int64_t Distortion::process(int64_t x) {
     const Tables& t = *Tables::get();
     if (mode == 0) {  // drive, the usual type, tested first

@@ -385,7 +385,7 @@ struct Engine::State {
         hitsNow.clear();
     }
 
-    [[gnu::noinline]] void frameStart(bool echoSync) {
+    void frameStart(bool echoSync) {
         const bool anyHit = pending().size > 0;
         const bool echoDue = echoes.anyRecordDue(now());
         if (echoDue || anyHit) rephaseTicks(echoDue);
@@ -434,11 +434,18 @@ struct Engine::State {
     void finishChannels(const std::array<int64_t, 6>& tone, const std::array<int32_t, 6>& clickOut, FrameTaps* taps) {
 #pragma GCC unroll 6
         for (size_t i = 0; i < 6; ++i) {
-            // The noise exponent only counts doublings (0..16), so undoing them is
-            // one right shift.
-            const int64_t noiseTerm = (static_cast<int64_t>(noiseLanes.out[i]) * 65536) >> noise[i].exponent;
-            const int64_t sum = fx::sat40(tone[i] + noiseTerm);
-            const int64_t dist = distortions[i].process(sum >> 2);
+            // The noise filter's output x 65536 >> the noise exponent, made in the lanes.
+            const auto noiseTerm = static_cast<int64_t>(noiseLanes.term[i]);
+            // A sum whose quarter is within 32 bits is within 34 bits, so sat40
+            // cannot act: one test of the distortion input covers both.
+            int64_t sum = tone[i] + noiseTerm;
+            int64_t dist;
+            if (const int64_t quarter = sum >> 2; static_cast<int32_t>(quarter) == quarter) [[likely]] {
+                dist = distortions[i].processWord(static_cast<int32_t>(quarter));
+            } else {
+                sum = fx::sat40(sum);
+                dist = distortions[i].process(sum >> 2);
+            }
             const int32_t word = wordOf40(dist + static_cast<int64_t>(clickOut[i]) * 65536);
             const int64_t eqOut = eqs[i].process(word);
             previousOutputs[i] = eqOut;
@@ -455,11 +462,18 @@ struct Engine::State {
     void render(BusFrame& out, FrameTaps* taps, bool noiseIndependent, bool echoSync) {
         frameStart(echoSync);
 
-        noiseSource.step();
-        // The noise words go where the noise filters' step reads them.
+        // The noise words go where the noise filters' step reads them. Words from
+        // the shared stream need only that stream; the independent ones are brought
+        // up to date when they are read again.
         std::array<int32_t, 6>& noiseWords = noiseLanes.noise;
-        for (int c = 0; c < kChannels; ++c)
-            noiseWords[static_cast<size_t>(c)] = noiseSource.word(c, noiseIndependent);
+        if (noiseIndependent) [[unlikely]] {
+            if (noiseSource.behind != 0) noiseSource.catchUp();
+            noiseSource.step();
+            for (int c = 0; c < kChannels; ++c) noiseWords[static_cast<size_t>(c)] = noiseSource.word(c, true);
+        } else {
+            noiseSource.stepShared();
+            for (int c = 0; c < kChannels; ++c) noiseWords[static_cast<size_t>(c)] = noiseSource.word(c, false);
+        }
 
         // The mixer reads the previous frame's channel outputs and the clicks add
         // their previous output to this frame's chain, so both can run first. Then

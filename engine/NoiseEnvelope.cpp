@@ -4,6 +4,7 @@
 #include "engine/NoiseChannel.h"
 
 #include "engine/FixedPoint.h"
+#include "engine/NoiseLanes.h"
 #include "engine/Tables.h"
 
 #include <algorithm>
@@ -215,6 +216,7 @@ void NoiseChannel::gateAndUpdate() {
 void NoiseChannel::renormUp() {
     if (target != 0 || envelopeValue() >= 16384 || exponent > 15) return;
     ++exponent;
+    if (lanes != nullptr) lanes->setExponent(lane, exponent);
     const int32_t upper = fx::sat16(envStep >> 15);
     envStep = composeWord(upper, (static_cast<uint32_t>(envStep) & 0x7FFFu) * 2u);
     level = composeWord(envelopeValue() * 2, static_cast<uint32_t>(level));
@@ -243,6 +245,7 @@ void NoiseChannel::renormDown() {
     }
     storeSections();
     exponent = 0;
+    if (lanes != nullptr) lanes->setExponent(lane, 0);
 }
 
 void NoiseChannel::choke() {

@@ -99,6 +99,8 @@ void NoiseChannel::attach(NoiseLanes* l, int index) {
     lanes->setCoefs(lane, F, G, inputGain);
     storeSections();
     lanes->out[static_cast<size_t>(lane)] = output;
+    lanes->setExponent(lane, exponent);
+    lanes->term[static_cast<size_t>(lane)] = output * lanes->scale[static_cast<size_t>(lane)];
 }
 
 void NoiseChannel::loadSections() {

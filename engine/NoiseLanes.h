@@ -140,8 +140,9 @@ struct NoiseLanes {
     // The same frame with the inputs formed here: lane i's input is
     // fx::mul(env[i], noise[i]), the envelope value times the noise word, reduced as
     // the other results are (its saturation, which acts only at -32768 x -32768, is
-    // left to the saturating pass like theirs). `in` is then left as it was, unless
-    // the frame is stepped again with saturation, which sets it.
+    // left to the saturating pass like theirs). The outputs are left in `term`
+    // (scaled as above), and `out` and `in` as they were, unless the frame is stepped
+    // again with saturation, which sets them.
     void stepFrom() {
         const bool fits = current == 0 ? stepFast<true>(sets[0], sets[1]) : stepFast<true>(sets[1], sets[0]);
         if (!fits) [[unlikely]] {
@@ -152,6 +153,7 @@ struct NoiseLanes {
                 in[i] = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(r, -32768), 32767));
             }
             redoSaturating();
+            for (size_t i = 0; i < kLanes; ++i) term[i] = out[i] * scale[i];
         }
         current ^= 1;
     }
@@ -159,6 +161,15 @@ struct NoiseLanes {
     // The inputs of stepFrom: the Q15 envelope values and noise words of the six channels.
     alignas(16) std::array<int32_t, kLanes> env{};
     alignas(16) std::array<int32_t, kLanes> noise{};
+    // What stepFrom leaves instead of `out`: each output times 2^(16 - exponent), the
+    // channel's noise term (out x 65536 >> exponent, exact: exponent is 0..16), an
+    // integer below 2^31 in magnitude. scale holds 2^(16 - exponent) (setExponent).
+    alignas(16) Lanes term{};
+    alignas(16) Lanes scale{65536.0, 65536.0, 65536.0, 65536.0, 65536.0, 65536.0};
+
+    void setExponent(int lane, int exponent) {
+        scale[static_cast<size_t>(lane)] = static_cast<double>(int32_t{1} << (16 - exponent));
+    }
 
 private:
     // The 16-bit reduction of x; `outside` collects the bits that show a result
@@ -274,8 +285,12 @@ private:
             const auto r2 = section(from[1], to[1], p, from1, load(l.gainSecond, p));
             const V2 from2 = takeLow * r2[0] + takeBand * r2[1] + takeHigh * r2[2];
             const V2 v = load(l.one, p) * from1 + load(l.two, p) * from2;
-            l.out[2 * p] = static_cast<int32_t>(v[0]);
-            l.out[2 * p + 1] = static_cast<int32_t>(v[1]);
+            if constexpr (kFormInput) {
+                store(l.term, p, v * load(l.scale, p));
+            } else {
+                l.out[2 * p] = static_cast<int32_t>(v[0]);
+                l.out[2 * p + 1] = static_cast<int32_t>(v[1]);
+            }
         }
         return ((o[0] | o[1]) & kOutside) == 0;
     }

@@ -23,9 +23,23 @@ public:
     // XOR the lower half for odd channels.
     int word(int channel, bool independent) const;
 
+    // The same with the independent streams left behind: only the shared stream is
+    // advanced, and the steps the others miss are counted. While the words come from
+    // the shared stream alone, that is all they need; catchUp advances the others by
+    // the missed steps at once, to the states step would have given them.
+    void stepShared();
+    void catchUp();
+    // Independent-stream steps still missing (0 when s[1..6] are up to date).
+    uint64_t behind = 0;
+
     // s[0] is the shared stream, s[1..6] the independent streams of channels 0..5.
     std::array<uint32_t, 7> s;
 };
+
+inline void NoiseSource::stepShared() {
+    s[0] = s[0] * 196314165u + 907633515u;
+    ++behind;
+}
 
 // Inline: once per frame.
 inline void NoiseSource::step() {

@@ -42,3 +42,28 @@ TEST(NoiseSource, SharedWordsPairUpAndIndependentWordsDiffer) {
         EXPECT_EQ(independent.size(), 6u);
     }
 }
+
+// Stepping the shared stream alone and catching the independent streams up later
+// gives every stream the state of plain steps, after any number of missed steps.
+TEST(NoiseSource, CatchUpGivesTheStatesOfPlainSteps) {
+    for (int missed : {0, 1, 2, 3, 7, 64, 1000, 65537, 1000003}) {
+        NoiseSource plain;
+        NoiseSource lazy;
+        for (int k = 0; k < 5; ++k) {
+            plain.step();
+            lazy.step();
+        }
+        for (int k = 0; k < missed; ++k) {
+            plain.step();
+            lazy.stepShared();
+            ASSERT_EQ(lazy.s[0], plain.s[0]);
+        }
+        EXPECT_EQ(lazy.behind, static_cast<uint64_t>(missed));
+        lazy.catchUp();
+        EXPECT_EQ(lazy.behind, 0u);
+        for (size_t i = 0; i < 7; ++i) EXPECT_EQ(lazy.s[i], plain.s[i]) << missed << " " << i;
+        plain.step();
+        lazy.step();
+        for (size_t i = 0; i < 7; ++i) EXPECT_EQ(lazy.s[i], plain.s[i]) << missed << " " << i;
+    }
+}
