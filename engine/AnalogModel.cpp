@@ -204,8 +204,27 @@ uint16_t pulseWidth(int spectra) {
 }
 
 void ToneChannel::recomputeAnalog(int mask) {
-    if ((mask & kDecay) == 0) return;
     AnalogState& a = analog;
+    // The 2-frame tick's filter base, envelope depth and decay factor only change
+    // with the settings they are formed from. Every change of those settings comes
+    // with a recompute (set() adds the timbre or pitch bit), as does every switch
+    // to an analog model and the construction, so forming them here keeps them
+    // current for the tick.
+    TimbreWords& w = a.timbreWords;
+    if (settings.timbre != w.timbre || settings.timbEnv != w.timbEnv || settings.pitch != w.pitch ||
+        settings.timbDec != w.timbDec) {
+        const int32_t T = amount50(settings.timbre);
+        w.base = std::min(mul(T, T) + toneWords()[ToneTables::kOnePole + std::clamp(settings.pitch, 0, 255)], 32767);
+        const int32_t E = amount50(settings.timbEnv);
+        w.depth = mul(E, E);
+        w.decay = timbreDecayFactor(settings.timbDec, true);
+        w.timbre = settings.timbre;
+        w.timbEnv = settings.timbEnv;
+        w.pitch = settings.pitch;
+        w.timbDec = settings.timbDec;
+    }
+
+    if ((mask & kDecay) == 0) return;
     const int32_t* V = toneWords();
     const int32_t* W = tableWords();
 
@@ -328,22 +347,9 @@ void ToneChannel::tickAnalogF2() {
     a.env1 = tm::decayLin(a.env1, a.rate1);
 
     if (model != ToneModel::Sine) {
-        // The filter base, the envelope depth and the decay factor only change with
-        // the settings they are formed from.
-        TimbreWords& w = a.timbreWords;
-        if (settings.timbre != w.timbre || settings.timbEnv != w.timbEnv || settings.pitch != w.pitch ||
-            settings.timbDec != w.timbDec) [[unlikely]] {
-            const int32_t T = amount50(settings.timbre);
-            w.base = std::min(mul(T, T) + toneWords()[ToneTables::kOnePole + std::clamp(settings.pitch, 0, 255)],
-                              32767);
-            const int32_t E = amount50(settings.timbEnv);
-            w.depth = mul(E, E);
-            w.decay = timbreDecayFactor(settings.timbDec, true);
-            w.timbre = settings.timbre;
-            w.timbEnv = settings.timbEnv;
-            w.pitch = settings.pitch;
-            w.timbDec = settings.timbDec;
-        }
+        // The filter base, the envelope depth and the decay factor of the settings,
+        // formed by recomputeAnalog.
+        const TimbreWords& w = a.timbreWords;
         const int32_t base = w.base;
         const int32_t depth = w.depth;
 

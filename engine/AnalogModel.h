@@ -16,8 +16,8 @@
 
 namespace tavo {
 
-// The timbre tick's words that depend on settings only, with the settings they were
-// formed from (none yet: no setting is INT32_MIN).
+// The timbre tick's words that depend on settings only (formed by recomputeAnalog),
+// with the settings they were formed from (none yet: no setting is INT32_MIN).
 struct TimbreWords {
     int32_t timbre = INT32_MIN;
     int32_t timbEnv = 0;

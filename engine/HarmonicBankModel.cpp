@@ -34,6 +34,12 @@ int timbreCount(int count, int timbre) { return round16(int64_t{count - 1} * tim
 
 int partialsOf(ToneModel m) { return m == ToneModel::BankPair ? 2 : 16; }
 
+// Rewrites the sounding levels from the envelope words (all sixteen: a fixed trip
+// count the compiler vectorises; the words a model does not move give what they held).
+void syncSounding(BankState& b) {
+    for (size_t k = 0; k < 16; ++k) b.sounding[k] = hi(b.env[k]);
+}
+
 }  // namespace
 
 void ToneChannel::bankTimeWords() {
@@ -196,6 +202,8 @@ void ToneChannel::hitBank(int v, ToneRandom& random, int channel) {
         b.level[k] = mergePartial(b.env[k], half, b.hit[k], e0, b.phase[k], j >= 2);
     }
 
+    syncSounding(b);
+
     // 10.
     b.exponent = 0;
     recomputeBank(kDecay);
@@ -227,10 +235,10 @@ int64_t ToneChannel::processBank() {
     // Odd and even partials in two sums: two short chains of additions, and a form
     // the compiler keeps as scalar loads and multiplies (the table reads cannot be
     // vectorised, and a vector product costs more than it saves here).
-    const auto level = [&](size_t k) { return static_cast<int16_t>(static_cast<uint32_t>(b.env[k]) >> 16); };
+    // The levels are read from the sounding words, hi(env[k]) as 64-bit values.
     int64_t odd = 0, even = 0;
-    for (size_t k = 1; k < 16; k += 2) odd += int64_t{s[at[k]]} * level(k);
-    for (size_t k = 2; k < 16; k += 2) even += int64_t{s[at[k]]} * level(k);
+    for (size_t k = 1; k < 16; k += 2) odd += int64_t{s[at[k]]} * b.sounding[k];
+    for (size_t k = 2; k < 16; k += 2) even += int64_t{s[at[k]]} * b.sounding[k];
     const int64_t sum = odd + even;
 
     // The sum is 4 d0 hi(env1) + 2 d0 hi(env[0]) + 2 sum of the partials, taken
@@ -258,6 +266,7 @@ void ToneChannel::tickBankF2F4() {
     } else {
         for (size_t k = 0; k < partials; ++k) b.env[k] = tm::decayExp(b.env[k], b.rate[k]);
     }
+    syncSounding(b);
 }
 
 void ToneChannel::renormBank() {
@@ -268,6 +277,7 @@ void ToneChannel::renormBank() {
         if (b.env[k] > 0x3FFFFFFF) return;
     }
     doublePartials(b);
+    syncSounding(b);
     ++b.exponent;
 }
 
@@ -286,6 +296,7 @@ void ToneChannel::enterBank() {
     bank.env1 = 0;
     const size_t cleared = model == ToneModel::BankPair ? 2 : 16;
     for (size_t k = 0; k < cleared; ++k) bank.env[k] = 0;
+    syncSounding(bank);
 }
 
 }  // namespace tavo

@@ -27,6 +27,10 @@ struct BankState {
 
     int32_t env1 = 0;
     std::array<int32_t, 16> env{};
+    // hi(env[k]) as 64-bit values, rewritten wherever env[] changes (hit, envelope
+    // tick, renormalisation, entry reset), so that the frame's product of a table
+    // value and a level takes the level as its memory operand.
+    std::array<int64_t, 16> sounding{};
     int32_t step1 = 0;
     std::array<int32_t, 16> step{};
     std::array<int32_t, 16> rate{};
