@@ -237,6 +237,15 @@ public:
     int64_t chainRest = 0;             // the chain's running value and last rounded value after
     int32_t chainRound = 0;            //   inc[incCount - 1], from which the rest follow
     std::array<uint16_t, 16> inc16{};  // inc[] as 16-bit words, for the models' 16-bit phase adds
+    // What the increments were last computed from besides the chain words: the pitch
+    // word, the bend level, the bend shift sum and the punch level. While incsValid
+    // (cleared when the chain words or the model change), a computation from the same
+    // inputs would leave everything as it stands, so it is skipped.
+    int64_t incsPitchWord = 0;
+    int32_t incsBend = 0;
+    int32_t incsShift = 0;
+    int32_t incsPunch = 0;
+    bool incsValid = false;
     int32_t hiWeight = 0;              // Q15 dec_lo weights of the last hit
     int32_t loWeight = 0;
     int32_t loIndex = -1;              // decLo - 1 of the last non-zero decLo
