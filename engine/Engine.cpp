@@ -96,7 +96,6 @@ struct Engine::State {
     // (set after every call that can schedule one, cleared once its count is out),
     // so waveTick runs only on those channels; on the others it would do nothing.
     unsigned waveSwitching = 0;
-    std::array<int64_t, 6> previousOutputs{};  // the channel outputs the mixer reads next
     EchoList echoes;
     FixedList<EchoTrigger, EchoList::kCapacity> echoStarts;
     std::array<EchoList::Record, EchoList::kCapacity> served{};
@@ -111,6 +110,9 @@ struct Engine::State {
     std::array<ToneChannel, 6> tones;
     std::array<Distortion, 6> distortions;
     std::array<ChannelEq, 6> eqs;
+    // The six equalisers, stepped together (their coefficients copied from eqs[i] into
+    // lane i); their outputs, left in eqLanes.out, are what the mixer reads next frame.
+    EqLanes eqLanes;
     OutputStage outputStage;
 
     FixedList<PendingHit, kMaxPendingHits>& pending() {
@@ -180,7 +182,10 @@ struct Engine::State {
                 distortions[i].set(p(c, Param::dist_amount), static_cast<DistType>(p(c, Param::dist_type)));
                 break;
             case Param::eq_gain:
-            case Param::eq_freq: eqs[i].set(p(c, Param::eq_freq), p(c, Param::eq_gain)); break;
+            case Param::eq_freq:
+                eqs[i].set(p(c, Param::eq_freq), p(c, Param::eq_gain));
+                eqLanes.setCoefs(c, eqs[i]);
+                break;
             case Param::echo_feedback:
                 if (previous >= 0 && ((previous <= 20) != (value <= 20))) echoes.purge(c);
                 break;
@@ -447,15 +452,18 @@ struct Engine::State {
                 dist = distortions[i].process(sum >> 2);
             }
             const int32_t word = wordOf40(dist + static_cast<int64_t>(clickOut[i]) * 65536);
-            const int64_t eqOut = eqs[i].process(word);
-            previousOutputs[i] = eqOut;
+            eqLanes.in[i] = word;
             if constexpr (kTaps) {
                 taps->toneNoise[i] = sum;
                 taps->distortionIn[i] = sum >> 2;
                 taps->distortionOut[i] = dist;
                 taps->channelWord[i] = word;
-                taps->eqOut[i] = eqOut;
             }
+        }
+        // The six equalisers step together.
+        eqLanes.step();
+        if constexpr (kTaps) {
+            for (size_t i = 0; i < 6; ++i) taps->eqOut[i] = eqLanes.out[i];
         }
     }
 
@@ -482,7 +490,7 @@ struct Engine::State {
         // The loops over the six channels are unrolled (here and in the tick groups):
         // each channel's components are then addressed at fixed offsets, with no
         // per-array pointer steps or loop counter.
-        outputStage.mix(previousOutputs, out);
+        outputStage.mix(eqLanes.out, out);
         // The clicks step together; their outputs before the step are this frame's.
         clickLanes.step(noiseWords);
         const std::array<int32_t, 6>& clickOut = clickLanes.previous;

@@ -38,6 +38,8 @@ public:
     // keeps the per-frame mix free of the route checks.
     void setRoutes(const std::array<int, 6>& routes);
     void mix(const std::array<int64_t, 6>& channels, BusFrame& out) const;
+    // The same with the words as 32-bit values.
+    void mix(const std::array<int32_t, 6>& channels, BusFrame& out) const;
 
     // The gain laws (square laws of the parameter's linear gain).
     static int levelGain(int level);
@@ -57,8 +59,9 @@ public:
 
 private:
     void updateTargets(int channel);
-    void mixToBuses(const std::array<int64_t, 6>& channels, const std::array<int, 6>& bus,
-                    int oneBus, BusFrame& out) const;
+    template <typename Word>
+    void mixToBuses(const std::array<Word, 6>& channels, const std::array<int, 6>& bus, int oneBus,
+                    BusFrame& out) const;
 
     // The routes of setRoutes held to 0..6, and the bus that all six channels feed
     // (-1 when they feed more than one).
@@ -67,9 +70,9 @@ private:
 };
 
 // Inline: the engine calls it every frame.
-inline void OutputStage::mixToBuses(const std::array<int64_t, 6>& channels,
-                                    const std::array<int, 6>& bus, int oneBus,
-                                    BusFrame& out) const {
+template <typename Word>
+inline void OutputStage::mixToBuses(const std::array<Word, 6>& channels, const std::array<int, 6>& bus,
+                                    int oneBus, BusFrame& out) const {
     // The channel values are 16.16 words (the equalisers' outputs, within 32 bits),
     // so each product is one multiply and shift (fx::wordMulQ15). The gains glide
     // within 0..32767, so each channel's term stays below 2^31 in magnitude, six of
@@ -108,6 +111,10 @@ inline void OutputStage::mixToBuses(const std::array<int64_t, 6>& channels,
 }
 
 inline void OutputStage::mix(const std::array<int64_t, 6>& channels, BusFrame& out) const {
+    mixToBuses(channels, routedBus, singleBus, out);
+}
+
+inline void OutputStage::mix(const std::array<int32_t, 6>& channels, BusFrame& out) const {
     mixToBuses(channels, routedBus, singleBus, out);
 }
 
