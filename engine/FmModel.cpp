@@ -246,10 +246,6 @@ int64_t ToneChannel::processFmChain() {
 int64_t ToneChannel::processFmStack() {
     FmStackState& f = fmStack;
     if (inc[0] != f.stepsFor) [[unlikely]] stackSteps(f, inc[0]);
-    if (gain != f.gainFor) [[unlikely]] {
-        f.gainThird = static_cast<int32_t>(fx::reduce16(int64_t{gain} * 21844));
-        f.gainFor = gain;
-    }
     const int16_t* s = f.sine;
     const int64_t D = f.depth;
 
@@ -279,7 +275,7 @@ int64_t ToneChannel::processFmStack() {
     // half to even, at most 10923) and the result below 2^34 in magnitude: no
     // saturation acts.
     const int64_t x = X >> (f.envShift + 3);
-    return ((x * f.gainThird) >> 15) * 16;
+    return ((x * gainThird) >> 15) * 16;
 }
 
 void ToneChannel::renormFm() {

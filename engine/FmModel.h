@@ -92,11 +92,7 @@ struct FmStackState {
     int32_t stepsFor = -1;
     std::array<uint16_t, 3> modStep{};
     std::array<int64_t, 3> carrierWord{};
-    // A third of the gain (gainThird) for the gain held in gainFor (-1: not yet
-    // computed); the frame redoes it when the gain moves. sine: the sine table, taken
-    // by the entry reset so the frame does not ask for it.
-    int32_t gainFor = -1;
-    int32_t gainThird = 0;
+    // The sine table, taken by the entry reset so the frame does not ask for it.
     const int16_t* sine = nullptr;
 };
 

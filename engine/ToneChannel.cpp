@@ -216,6 +216,7 @@ void ToneChannel::switchNow() {
     silenceWhilePending = false;
     model = toneModelOfCode(settings.wave);
     useOps();
+    incsValid = false;  // the next model may read a different number of increments
 
     const int m = static_cast<int>(model);
     if (isAnalog(model) && m != analogSlot) {
@@ -264,6 +265,7 @@ void ToneChannel::choke() {
 
 void ToneChannel::setChainWords() {
     completeIncrements();  // the increments not yet finished follow the old chain words
+    incsValid = false;     // the next computation reads the new words
     const int32_t* V = toneWords();
     switch (model) {
         case ToneModel::TBridge:
@@ -388,7 +390,19 @@ void ToneChannel::computeIncrements() {
     const int n = std::clamp(settings.pitch + pitchOffset, 0, 255);
     const int64_t B = V[table + n];
 
-    const int64_t d = tm::shiftByExponent(int64_t{bendLevel} * B * 2, bendExp + bendShift - 10);
+    // Everything below follows from B, bendLevel, bendExp + bendShift, punchLevel,
+    // the chain words and the model: with all of them as at the last computation,
+    // the increments and the chain's rest already stand as it would leave them.
+    const int32_t shift = bendExp + bendShift;
+    if (incsValid && B == incsPitchWord && bendLevel == incsBend && shift == incsShift && punchLevel == incsPunch)
+        return;
+    incsValid = true;
+    incsPitchWord = B;
+    incsBend = bendLevel;
+    incsShift = shift;
+    incsPunch = punchLevel;
+
+    const int64_t d = tm::shiftByExponent(int64_t{bendLevel} * B * 2, shift - 10);
 
     int64_t A = sat40(B * 65536 + d);
     // A is within 40 bits, so without a blip (or a chainA stretch below) the

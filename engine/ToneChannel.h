@@ -91,7 +91,10 @@ public:
     void switchNow();
     // The wave a pending switch heads to, else the active wave.
     int targetWave() const { return pendingWave >= 0 ? pendingWave : settings.wave; }
-    void setGain(int g) { gain = g; }
+    void setGain(int g) {
+        gain = g;
+        gainThird = static_cast<int32_t>(fx::reduce16(int64_t{g} * 21844));
+    }
     // Starts a hit with the Q15 velocity word v; channel (0..5) picks the random stream.
     void trigger(int v, ToneRandom& random, int channel);
     // One frame of the active model: a 40-bit value, also kept in `output`.
@@ -213,7 +216,8 @@ public:
     void (*tickF2Op)(ToneChannel&) = nullptr;
     void (*tickF4Op)(ToneChannel&) = nullptr;
     void (*tickF16Op)(ToneChannel&) = nullptr;
-    int32_t gain = 0;                  // Q15 tone gain
+    int32_t gain = 0;                  // Q15 tone gain (set by setGain only)
+    int32_t gainThird = 0;             // a third of it, reduce16(gain x 21844), for the FM stack's frame
     int32_t pitchOffset = 0;           // added to pitch before the pitch table is read
     int64_t output = 0;                // last result of process()
     // The sine table (Tables::s), held so that the frame functions skip the
@@ -237,6 +241,15 @@ public:
     int64_t chainRest = 0;             // the chain's running value and last rounded value after
     int32_t chainRound = 0;            //   inc[incCount - 1], from which the rest follow
     std::array<uint16_t, 16> inc16{};  // inc[] as 16-bit words, for the models' 16-bit phase adds
+    // What the increments were last computed from besides the chain words: the pitch
+    // word, the bend level, the bend shift sum and the punch level. While incsValid
+    // (cleared when the chain words or the model change), a computation from the same
+    // inputs would leave everything as it stands, so it is skipped.
+    int64_t incsPitchWord = 0;
+    int32_t incsBend = 0;
+    int32_t incsShift = 0;
+    int32_t incsPunch = 0;
+    bool incsValid = false;
     int32_t hiWeight = 0;              // Q15 dec_lo weights of the last hit
     int32_t loWeight = 0;
     int32_t loIndex = -1;              // decLo - 1 of the last non-zero decLo
