@@ -43,8 +43,6 @@ public:
     // One frame; noise is the channel's noise word of this frame.
     void process(int noise);
     void tickF2();
-    // Whether the pulse or an amplitude is non-zero; when none is, tickF2 changes nothing.
-    bool sourcesLive() const { return (pulseValue | chirpAmplitude | noiseAmplitude) != 0; }
     void tickF4();
     void tickF16();
 
@@ -167,6 +165,21 @@ struct ClickLanes {
         const int64_t b = static_cast<int64_t>(c.pulseValue) * 32768 + static_cast<int64_t>(c.chirpAmplitude) * c.chirpSample;
         base[i] = static_cast<double>(b) / 32768.0;
         noiseAmp[i] = c.noiseAmplitude / 32768.0;
+    }
+
+    // Click c's two-frame tick (Click::tickF2) with its lane kept up to date. A click
+    // with no pulse and no chirp amplitude keeps them 0 through the tick and its
+    // lane's base 0 (base changes only with them), so only its noise amplitude
+    // decays; a silent one changes nothing.
+    void tick(int lane, Click& c) {
+        if ((c.pulseValue | c.chirpAmplitude) == 0) [[likely]] {
+            if (c.noiseAmplitude == 0) return;
+            c.noiseAmplitude = static_cast<int>((static_cast<int64_t>(c.noiseAmplitude) * c.decay) >> 15);
+            noiseAmp[static_cast<size_t>(lane)] = c.noiseAmplitude / 32768.0;
+            return;
+        }
+        c.tickF2();
+        loadSources(lane, c);
     }
 
     // The coefficients (after Click::set).

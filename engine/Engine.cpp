@@ -296,12 +296,7 @@ struct Engine::State {
         switch (group) {
             case TickGroup::F2:
                 noise[i].tick();
-                // A click whose pulse and amplitudes are all 0 keeps them 0 through the
-                // tick (the chirp is not advanced either), and its lane already holds them.
-                if (clicks[i].sourcesLive()) {
-                    clicks[i].tickF2();
-                    clickLanes.loadSources(static_cast<int>(i), clicks[i]);
-                }
+                clickLanes.tick(static_cast<int>(i), clicks[i]);
                 tones[i].tickF2();
                 break;
             case TickGroup::F4:

@@ -133,9 +133,11 @@ TEST(Click, ChirpSampleOfTwoFullSinesIs32767AndSweepFalls) {
     EXPECT_EQ(c.sweepEnvelope, (32767 * 29696) >> 15);
 }
 
-// The engine steps the six clicks in lanes (ClickLanes); each lane must give its
-// click's outputs exactly, through full-scale noise, quick re-triggers and type
-// changes while a click sounds (which let the sources add up and saturate).
+// The engine steps the six clicks in lanes (ClickLanes) and runs their two-frame
+// ticks through the lanes (ClickLanes::tick); each lane must give its click's
+// outputs exactly, and the clicks so driven must keep the fields of plain ones,
+// through full-scale noise, quick re-triggers and type changes while a click sounds
+// (which let the sources add up and saturate).
 TEST(Click, LanesStepLikeEachClick) {
     uint32_t seed = 4242;
     auto next = [&seed] {
@@ -144,31 +146,46 @@ TEST(Click, LanesStepLikeEachClick) {
     };
     const int firstTypes[6] = {0, 4, 8, 12, 22, 31};
     std::array<Click, 6> ref;
+    std::array<Click, 6> driven;
     ClickLanes lanes;
     for (int c = 0; c < 6; ++c) {
         ref[static_cast<size_t>(c)] = made(firstTypes[c], 50);
-        lanes.load(c, ref[static_cast<size_t>(c)]);
+        driven[static_cast<size_t>(c)] = ref[static_cast<size_t>(c)];
+        lanes.load(c, driven[static_cast<size_t>(c)]);
     }
     int saturated = 0;
     for (int i = 0; i < 8000; ++i) {
         for (int c = 0; c < 6; ++c) {
             Click& k = ref[static_cast<size_t>(c)];
+            Click& d = driven[static_cast<size_t>(c)];
             if (i % 997 == 40 * c || i % 1999 == 3 || i % 1300 == 640 + c || i % 1300 == 660 + c) {
-                k.trigger(i % 3 == 0 ? 32767 : 20000 + 1000 * c);
-                lanes.loadSources(c, k);
+                const int v = i % 3 == 0 ? 32767 : 20000 + 1000 * c;
+                k.trigger(v);
+                d.trigger(v);
+                lanes.loadSources(c, d);
             }
             if (i % 1300 == 650 + c) {
-                k.set((k.type + 9 * (1 + i / 1300)) % Click::kTypes, 40 + c);
-                lanes.loadCoefs(c, k);
+                const int type = (k.type + 9 * (1 + i / 1300)) % Click::kTypes;
+                k.set(type, 40 + c);
+                d.set(type, 40 + c);
+                lanes.loadCoefs(c, d);
             }
             if (i % 2 == 1) {
                 k.tickF2();
-                lanes.loadSources(c, k);
+                lanes.tick(c, d);
             } else if (i % 4 == 2) {
                 k.tickF4();
+                d.tickF4();
             } else if (i % 16 == 8) {
                 k.tickF16();
+                d.tickF16();
             }
+            ASSERT_EQ(d.pulseValue, k.pulseValue) << c << " " << i;
+            ASSERT_EQ(d.noiseAmplitude, k.noiseAmplitude) << c << " " << i;
+            ASSERT_EQ(d.chirpAmplitude, k.chirpAmplitude) << c << " " << i;
+            ASSERT_EQ(d.chirpSample, k.chirpSample) << c << " " << i;
+            ASSERT_EQ(d.phase1, k.phase1) << c << " " << i;
+            ASSERT_EQ(d.increment1, k.increment1) << c << " " << i;
         }
         std::array<int32_t, 6> noise{};
         for (auto& n : noise) n = (i % 5 < 2) ? (i % 2 == 0 ? 32767 : -32768) : next();
