@@ -38,6 +38,7 @@ int partialsOf(ToneModel m) { return m == ToneModel::BankPair ? 2 : 16; }
 // count the compiler vectorises; the words a model does not move give what they held).
 void syncSounding(BankState& b) {
     for (size_t k = 0; k < 16; ++k) b.sounding[k] = hi(b.env[k]);
+    b.sounding[0] += 2 * int64_t{hi(b.env1)};
 }
 
 }  // namespace
@@ -255,7 +256,7 @@ int64_t ToneChannel::processBank() {
     // (a hit sets 0, renormBank raises it only from 15 or less), so its clamp to
     // 16 is left out; outShift holds the wave's shift + 3, the output shift less
     // the halving.
-    const int64_t T = d0 * (2 * int64_t{hi(b.env1)} + hi(b.env[0])) + sum;
+    const int64_t T = d0 * b.sounding[0] + sum;  // sounding[0] = 2 hi(env1) + hi(env[0])
     const int64_t S = T >> (b.exponent + b.outShift);
 
     // gain is Q15 (0..32767), so the product stays below 2^31 + 2^16 in magnitude

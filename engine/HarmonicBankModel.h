@@ -27,9 +27,11 @@ struct BankState {
 
     int32_t env1 = 0;
     std::array<int32_t, 16> env{};
-    // hi(env[k]) as 64-bit values, rewritten wherever env[] changes (hit, envelope
-    // tick, renormalisation, entry reset), so that the frame's product of a table
-    // value and a level takes the level as its memory operand.
+    // The frame's level words as 64-bit values: hi(env[k]) for partials 1..15 and
+    // 2 hi(env1) + hi(env[0]) for partial 0 (its two envelopes), rewritten wherever
+    // env1 or env[] change (hit, envelope tick, renormalisation, entry reset), so
+    // that the frame's product of a sine value and a level takes the level as its
+    // memory operand.
     std::array<int64_t, 16> sounding{};
     int32_t step1 = 0;
     std::array<int32_t, 16> step{};
