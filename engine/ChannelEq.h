@@ -123,15 +123,15 @@ private:
         V2 lows[3], bands[3], outs[3];
         for (size_t p = 0; p < 3; ++p) {
             const V2 x = {static_cast<double>(l.in[2 * p]), static_cast<double>(l.in[2 * p + 1])};
-            const V2 band = ld(l.band, p), f = ld(l.f, p);
-            const V2 t1 = floorOf(band * f);
+            const V2 bandOld = ld(l.band, p), fCoef = ld(l.f, p);
+            const V2 t1 = floorOf(bandOld * fCoef);
             const V2 lowNew = (ld(l.low, p) + t1) + t1;
-            const V2 t2 = floorOf(band * ld(l.r, p));
+            const V2 t2 = floorOf(bandOld * ld(l.r, p));
             const V2 hp = x - ((lowNew + t2) + t2);
             test(hp);
-            const V2 t3 = floorOf(hp * f);
-            const V2 bandNew = (band + t3) + t3;
-            const V2 sum = band + bandNew;
+            const V2 t3 = floorOf(hp * fCoef);
+            const V2 bandNew = (bandOld + t3) + t3;
+            const V2 sum = bandOld + bandNew;
             test(sum);
             const V2 outNew = floorOf(sum * ld(l.bandGain, p)) + floorOf(x * ld(l.directGain, p));
             test(lowNew);

@@ -252,14 +252,14 @@ private:
         };
         auto section = [&](const Sections& s, Sections& d, size_t p, V2 x, V2 xGain) {
             const V2 low = load(s.low, p), in1 = load(s.in1, p), in2 = load(s.in2, p), band = load(s.band, p);
-            const V2 f = load(l.f, p);
+            const V2 fCoef = load(l.f, p);
             const V2 acc = x * xGain;
-            const V2 lowNew = reduce(low + f * band);
+            const V2 lowNew = reduce(low + fCoef * band);
             const V2 in1New = reduce(acc);
             const V2 acc2 = acc + load(l.k1, p) * in1;
             const V2 in2New = reduce(acc2);
             const V2 highNew = reduce(((acc2 + load(l.k2, p) * in2) - load(l.g, p) * band) - lowNew);
-            const V2 bandNew = reduce(band + f * highNew);
+            const V2 bandNew = reduce(band + fCoef * highNew);
             store(d.low, p, lowNew);
             store(d.in1, p, in1New);
             store(d.in2, p, in2New);
@@ -279,11 +279,11 @@ private:
             } else {
                 x = V2{static_cast<double>(l.in[2 * p]), static_cast<double>(l.in[2 * p + 1])};
             }
-            const V2 takeLow = load(l.takeLow, p), takeBand = load(l.takeBand, p), takeHigh = load(l.takeHigh, p);
+            const V2 toLow = load(l.takeLow, p), toBand = load(l.takeBand, p), toHigh = load(l.takeHigh, p);
             const auto r1 = section(from[0], to[0], p, x, load(l.gain, p));
-            const V2 from1 = takeLow * r1[0] + takeBand * r1[1] + takeHigh * r1[2];
+            const V2 from1 = toLow * r1[0] + toBand * r1[1] + toHigh * r1[2];
             const auto r2 = section(from[1], to[1], p, from1, load(l.gainSecond, p));
-            const V2 from2 = takeLow * r2[0] + takeBand * r2[1] + takeHigh * r2[2];
+            const V2 from2 = toLow * r2[0] + toBand * r2[1] + toHigh * r2[2];
             const V2 v = load(l.one, p) * from1 + load(l.two, p) * from2;
             if constexpr (kFormInput) {
                 store(l.term, p, v * load(l.scale, p));
