@@ -203,8 +203,15 @@ uint16_t pulseWidth(int spectra) {
     return spectra == 0 ? uint16_t{32767} : static_cast<uint16_t>(32800 - 328 * spectra);
 }
 
+void ToneChannel::analogIncrementsMoved() { secondIncrement(analog, inc[0], settings.spectra); }
+
 void ToneChannel::recomputeAnalog(int mask) {
     AnalogState& a = analog;
+    // The second oscillator's increment follows inc[0] (analogIncrementsMoved runs
+    // after every computation of the increments) and spectra, which only changes with
+    // a recompute, as does the record at a switch: formed here too, a.inc2 is always
+    // that of the present inc[0] and spectra when a frame reads it.
+    analogIncrementsMoved();
     // The 2-frame tick's filter base, envelope depth and decay factor only change
     // with the settings they are formed from. Every change of those settings comes
     // with a recompute (set() adds the timbre or pitch bit), as does every switch
@@ -453,7 +460,7 @@ int64_t ToneChannel::processSine() {
 int64_t ToneChannel::processTriangle() {
     AnalogState& a = analog;
     const int32_t inc0 = inc[0];
-    const int32_t inc2 = secondIncrement(a, inc0, settings.spectra);
+    const int32_t inc2 = a.inc2;  // current: see recomputeAnalog
     const int32_t mixA = a.oscMix;
     const int32_t mixB = a.oscMix ^ 0x7FFF;
     const int32_t g3 = round16(int64_t{gain} * 46396);
@@ -470,7 +477,7 @@ int64_t ToneChannel::processTriangle() {
 
 int64_t ToneChannel::processSaw() {
     AnalogState& a = analog;
-    const int32_t inc2 = secondIncrement(a, inc[0], settings.spectra);
+    const int32_t inc2 = a.inc2;  // current: see recomputeAnalog
     const int32_t mixA = a.oscMix;
     const int32_t mixB = a.oscMix ^ 0x7FFF;
     a.phase1 = static_cast<uint16_t>(a.phase1 + inc[0]);
@@ -496,11 +503,11 @@ int64_t ToneChannel::processSaw() {
 }
 
 int64_t ToneChannel::processSquare() {
-    return squareFrame<false>(analog, inc[0], secondIncrement(analog, inc[0], settings.spectra), gain);
+    return squareFrame<false>(analog, inc[0], analog.inc2, gain);  // inc2 current: see recomputeAnalog
 }
 
 int64_t ToneChannel::processHpSquare() {
-    return squareFrame<true>(analog, inc[0], secondIncrement(analog, inc[0], settings.spectra), gain);
+    return squareFrame<true>(analog, inc[0], analog.inc2, gain);  // inc2 current: see recomputeAnalog
 }
 
 int64_t ToneChannel::processPulse() {

@@ -474,8 +474,14 @@ struct Engine::State {
             noiseSource.step();
             for (int c = 0; c < kChannels; ++c) noiseWords[static_cast<size_t>(c)] = noiseSource.word(c, true);
         } else {
+            // Shared words: one for the even channels, one for the odd ones.
             noiseSource.stepShared();
-            for (int c = 0; c < kChannels; ++c) noiseWords[static_cast<size_t>(c)] = noiseSource.word(c, false);
+            const int32_t even = noiseSource.word(0, false);
+            const int32_t odd = noiseSource.word(1, false);
+            for (size_t c = 0; c < 6; c += 2) {
+                noiseWords[c] = even;
+                noiseWords[c + 1] = odd;
+            }
         }
 
         // The mixer reads the previous frame's channel outputs and the clicks add

@@ -243,9 +243,15 @@ int64_t ToneChannel::processFmChain() {
     return ((A >> (f.envShift + 1)) * gain >> 15) * 2;
 }
 
+// The stack's phase steps follow inc[0] and the ratios: stackWords forms them at
+// every recompute and entry reset, and this runs after every computation of the
+// increments, so the frame always reads the steps of the present inc[0].
+void ToneChannel::fmStackIncrementsMoved() {
+    if (inc[0] != fmStack.stepsFor) stackSteps(fmStack, inc[0]);
+}
+
 int64_t ToneChannel::processFmStack() {
     FmStackState& f = fmStack;
-    if (inc[0] != f.stepsFor) [[unlikely]] stackSteps(f, inc[0]);
     const int16_t* s = f.sine;
     const int64_t D = f.depth;
 

@@ -235,10 +235,15 @@ int64_t ToneChannel::processBank() {
 
     // Partial 0 reads the sine interpolated, partials 1..15 at the table point
     // below their phase. The table positions are taken before the phases move.
-    const int64_t d0 = tm::interpSineShort(s, b.phase[0]);
+    const int fraction0 = b.phase[0] & 31;
     std::array<uint16_t, 16> at;
     for (size_t k = 0; k < 16; ++k) at[k] = static_cast<uint16_t>(b.phase[k] >> 5);
     for (size_t k = 0; k < 16; ++k) b.phase[k] = static_cast<uint16_t>(b.phase[k] + inc16[k]);
+    // tm::interpSine(s, phase 0) with its table position at[0] in hand, in its short
+    // form: neighbouring entries of the sine differ by at most 101, so the 16-bit wrap
+    // of their difference cannot act, and (f x 2048 x diff) >> 16 is (f x diff) >> 5
+    // (the floor of a multiple of 2^11 over 2^16). Same values.
+    const int64_t d0 = s[at[0]] + ((fraction0 * (s[at[0] + 1] - s[at[0]])) >> 5);
     // Odd and even partials in two sums: two short chains of additions, and a form
     // the compiler keeps as scalar loads and multiplies (the table reads cannot be
     // vectorised, and a vector product costs more than it saves here).

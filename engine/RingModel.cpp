@@ -67,6 +67,7 @@ void ToneChannel::recomputeRing(int mask) {
     const int32_t* V = ToneTables::get()->V;
     r.modRatio = V[ToneTables::kQuarterToneRatio + settings.spectra];
     r.modIncFor = -1;
+    ringIncrementsMoved();
     // Likewise the cutoff words and the filter envelope's decay the 4-frame tick
     // reads: pitch, timbre, timbre envelope and timbre decay each recompute when
     // they change.
@@ -113,13 +114,8 @@ int64_t ToneChannel::processRing() {
     for (size_t k = 0; k < 10; ++k) B += int64_t{s[at[k]]} * (hi(r.env[k]) + (k < 2 ? e2 : 0));
 
     // 3. The modulator, about twice the fundamental, stretched by spectra. Its
-    // increment depends only on inc[0] and the spectra word, so it is kept until
-    // inc[0] changes (recomputeRing drops it when spectra may have changed).
-    // |ratio x inc[0] x 32| <= 16864 x 32767 x 32 < 2^35: no 40-bit saturation.
-    if (inc[0] != r.modIncFor) {
-        r.modIncFor = inc[0];
-        r.modInc = round16(int64_t{r.modRatio} * inc[0] * 32);
-    }
+    // increment depends only on inc[0] and the spectra word; ringIncrementsMoved
+    // keeps it current (see there).
     const int64_t m = s[r.modPhase >> 5];
     r.modPhase = (r.modPhase + static_cast<uint32_t>(r.modInc)) & 0xFFFFu;
 
@@ -160,6 +156,20 @@ int64_t ToneChannel::processRing() {
     // doubling needs no saturation.
     T >>= r.exponent;
     return fx::wmulQ15(T, gain) * 2;
+}
+
+// The modulator increment of inc[0] and the spectra word. It only changes with
+// those two: the increments' computation runs this after every computation, and
+// recomputeRing (which latches the spectra word at every spectra change and every
+// switch to this model) runs it after dropping the kept one. So the frame always
+// reads the increment of the present inc[0] and spectra word.
+// |ratio x inc[0] x 32| <= 16864 x 32767 x 32 < 2^35: no 40-bit saturation.
+void ToneChannel::ringIncrementsMoved() {
+    RingState& r = ring;
+    if (inc[0] != r.modIncFor) {
+        r.modIncFor = inc[0];
+        r.modInc = round16(int64_t{r.modRatio} * inc[0] * 32);
+    }
 }
 
 void ToneChannel::tickRingF4() {

@@ -36,6 +36,9 @@ struct ToneChannel::ModelOps {
     void (*tickF4)(ToneChannel&);
     void (*tickF16)(ToneChannel&);
     void (*tickF256)(ToneChannel&);
+    // Run after every computation of the increments (null: the model keeps no word
+    // made from them).
+    void (*incrementsMoved)(ToneChannel&) = nullptr;
 };
 
 namespace {
@@ -53,7 +56,8 @@ constexpr Ops analogOps(bool f4, bool f16, int64_t (*process)(ToneChannel&)) {
             [](ToneChannel& t) { t.tickAnalogF2(); },
             f4 ? +[](ToneChannel& t) { t.tickAnalogF4(); } : nullptr,
             f16 ? +[](ToneChannel& t) { t.tickAnalogF16(); } : nullptr,
-            [](ToneChannel& t) { t.tickAnalogF256(); }};
+            [](ToneChannel& t) { t.tickAnalogF256(); },
+            [](ToneChannel& t) { t.analogIncrementsMoved(); }};
 }
 
 constexpr Ops kTBridgeOps{[](ToneChannel& t) { t.enterTBridge(); },
@@ -74,10 +78,13 @@ constexpr Ops kRingOps{[](ToneChannel& t) { t.enterRing(); },
                        nullptr,
                        [](ToneChannel& t) { t.tickRingF4(); },
                        nullptr,
-                       [](ToneChannel& t) { t.renormRing(); }};
+                       [](ToneChannel& t) { t.renormRing(); },
+                       [](ToneChannel& t) { t.ringIncrementsMoved(); }};
 
-// FM chain and FM stack share everything but their kill and their frame.
-constexpr Ops fmOps(void (*kill)(ToneChannel&), int64_t (*process)(ToneChannel&)) {
+// FM chain and FM stack share everything but their kill, their frame and what
+// follows the increments.
+constexpr Ops fmOps(void (*kill)(ToneChannel&), int64_t (*process)(ToneChannel&),
+                    void (*incrementsMoved)(ToneChannel&)) {
     return {[](ToneChannel& t) { t.enterFm(); },
             [](ToneChannel& t, int mask) { t.recomputeFm(mask); },
             kill,
@@ -86,7 +93,8 @@ constexpr Ops fmOps(void (*kill)(ToneChannel&), int64_t (*process)(ToneChannel&)
             [](ToneChannel& t) { t.tickFmF2(); },
             nullptr,
             nullptr,
-            [](ToneChannel& t) { t.renormFm(); }};
+            [](ToneChannel& t) { t.renormFm(); },
+            incrementsMoved};
 }
 
 constexpr Ops kCymbalOps{[](ToneChannel& t) { t.enterCymbal(); },
@@ -123,8 +131,10 @@ constexpr Ops kModelOps[13] = {
     analogOps(false, true, [](ToneChannel& t) { return t.processPulse(); }),
     kTBridgeOps,
     kRingOps,
-    fmOps([](ToneChannel& t) { t.killFm(ToneModel::FmChain); }, [](ToneChannel& t) { return t.processFmChain(); }),
-    fmOps([](ToneChannel& t) { t.killFm(ToneModel::FmStack); }, [](ToneChannel& t) { return t.processFmStack(); }),
+    fmOps([](ToneChannel& t) { t.killFm(ToneModel::FmChain); }, [](ToneChannel& t) { return t.processFmChain(); },
+          nullptr),
+    fmOps([](ToneChannel& t) { t.killFm(ToneModel::FmStack); }, [](ToneChannel& t) { return t.processFmStack(); },
+          [](ToneChannel& t) { t.fmStackIncrementsMoved(); }),
     kCymbalOps,
     bankOps(true),
     bankOps(false),
@@ -437,6 +447,7 @@ void ToneChannel::computeIncrements() {
         incCount = static_cast<int32_t>(count);
     }
     for (size_t i = 0; i < 16; ++i) inc16[i] = static_cast<uint16_t>(inc[i]);
+    if (ops->incrementsMoved != nullptr) ops->incrementsMoved(*this);
 }
 
 void ToneChannel::completeIncrements() {

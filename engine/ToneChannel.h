@@ -150,6 +150,10 @@ public:
     void tickAnalogF256();
     void killAnalog();
     void enterAnalog();
+    // The words the analog frames read that follow inc[0] and spectra (the second
+    // oscillator's increment), brought up to date; run by recomputeAnalog and
+    // whenever the increments move.
+    void analogIncrementsMoved();
 
     // T-bridge, model 6 (TBridgeModel.cpp).
     void recomputeTBridge(int mask);
@@ -169,6 +173,7 @@ public:
     void renormRing();
     void killRing();
     void enterRing();
+    void ringIncrementsMoved();  // the modulator increment of inc[0], kept current for the frame
 
     // FM chain and FM stack, models 8 and 9 (FmModel.cpp). The hit, recompute,
     // F2 tick, renormalisation and entry reset act on the active model's record.
@@ -180,6 +185,7 @@ public:
     void renormFm();
     void killFm(ToneModel m);  // FmChain or FmStack
     void enterFm();
+    void fmStackIncrementsMoved();  // the FM stack's phase steps of inc[0], kept current for the frame
 
     // Cymbal, model 10 (CymbalModel.cpp).
     void recomputeCymbal(int mask);

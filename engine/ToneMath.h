@@ -87,15 +87,6 @@ inline int interpSine(const int16_t* s, uint16_t phase) {
     return s[i] + ((((phase & 31) * 2048) * diff) >> 16);
 }
 
-// interpSine on the sine table s (Tables::s) in its short form: neighbouring entries
-// of that table differ by at most 101, so the 16-bit wrap of their difference cannot
-// act, and ((phase & 31) x 2048 x diff) >> 16 is ((phase & 31) x diff) >> 5 (the
-// floor of a multiple of 2^11 over 2^16). Same values as interpSine(s, phase).
-inline int interpSineShort(const int16_t* s, uint16_t phase) {
-    const int i = phase >> 5;
-    return s[i] + (((phase & 31) * (s[i + 1] - s[i])) >> 5);
-}
-
 // The exponential decay factor of a decay time u (0..32767): the reciprocal table
 // interpolated at u, W[1992 + (u >> 5)] + (((u & 31) x 2048 x dW) >> 16) with dW the
 // difference of the neighbouring words as a signed 16-bit value. Only its lower
