@@ -108,7 +108,13 @@ uint64_t renderSession(int rounds, int framesPerRound) {
             applyChannel(engine, c, randomChannel(r, (7 * round + c) % 40, (round + c) % 7, (round + 2 * c) % 3));
         }
         for (int f = 0; f < framesPerRound; ++f) {
-            if (r.below(300) == 0) engine.noteOn(r.below(6), 1 + r.below(127));
+            // Each draw in a statement of its own: the order in which a call's
+            // arguments are evaluated differs between compilers.
+            if (r.below(300) == 0) {
+                const int velocity = 1 + r.below(127);
+                const int channel = r.below(6);
+                engine.noteOn(channel, velocity);
+            }
             if (f % 600 == 0) engine.noteOn(f / 600 % 6, 127);
             if (r.below(1500) == 0) {
                 static constexpr Param kLive[] = {Param::tone_wave,        Param::tone_spectra,  Param::tone_timbre,
@@ -117,7 +123,9 @@ uint64_t renderSession(int rounds, int framesPerRound) {
                                                   Param::eq_gain,          Param::eq_freq,       Param::level,
                                                   Param::pan,              Param::echo_feedback, Param::mix};
                 const Param p = kLive[r.below(static_cast<int>(std::size(kLive)))];
-                engine.setParam(r.below(6), p, r.below(paramInfo(p).max + 1));
+                const int value = r.below(paramInfo(p).max + 1);
+                const int channel = r.below(6);
+                engine.setParam(channel, p, value);
             }
             engine.renderFrame(out, &taps);
             addFrame(sum, engine, out, taps);
