@@ -208,9 +208,11 @@ void ToneChannel::hitBank(int v, ToneRandom& random, int channel) {
     // 9. The other partials merge their new levels with what still sounds.
     const int half = v >> 1;
     const int last = pair ? 1 : 15;
-    for (int j = 1; j <= last; ++j) {
+    // Partial 1 with the coarse phase reading, the rest with the fine one.
+    b.level[1] = mergePartial(b.env[1], half, b.hit[1], e0, b.phase[1], false);
+    for (int j = 2; j <= last; ++j) {
         const size_t k = static_cast<size_t>(j);
-        b.level[k] = mergePartial(b.env[k], half, b.hit[k], e0, b.phase[k], j >= 2);
+        b.level[k] = mergePartial(b.env[k], half, b.hit[k], e0, b.phase[k], true);
     }
 
     syncSounding(b);

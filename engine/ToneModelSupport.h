@@ -185,7 +185,8 @@ void doublePartials(State& s) {
 // the fine phase reading); sets it as the upper half of env and returns it.
 inline int mergePartial(tm::Env32& env, int half, int gain, int e, uint16_t& phase, bool full) {
     const int d = std::min(round16(int64_t{half} * gain * 2), 32767);
-    const int level = tm::merge(d, tm::presentLevel(env, e), phase, 32767, full);
+    const int current = tm::presentLevel(env, e);
+    const int level = full ? tm::mergeUncapped<true>(d, current, phase) : tm::mergeUncapped<false>(d, current, phase);
     env = tm::withHi(env, level);
     return level;
 }
