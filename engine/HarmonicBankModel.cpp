@@ -174,26 +174,34 @@ void ToneChannel::hitBank(int v, ToneRandom& random, int channel) {
             const int j = static_cast<int>(fx::reduce16(int64_t{x} * 254));
             const int pe = V[ToneTables::kGainPairs + 2 * j];
             const int pm = V[ToneTables::kGainPairs + 1 + 2 * j];
-            // Every gain pair's mantissa is 1..32767 (the gain table's construction).
+            // Every gain pair's mantissa is 1..32767 (the gain table's construction), so
+            // g stays >= 0, and every wave level is 0..32767: the non-negative forms
+            // apply. Q is nsb(g), carried from step to step.
             const int P = tm::nsb(pm);
+            int Q = tm::RunningProduct::nsbShort(g.g);
             for (int i = m; i < n; ++i) {
                 const int r = draw(i);
-                g.stepShort(pe, pm, P);
-                const int a = tm::pfscale(wave.levels[static_cast<size_t>(i)], g.g, g.e);
+                g.stepNonNeg(pe, pm, P, Q);
+                Q = tm::RunningProduct::nsbShort(g.g);
+                const int a = tm::pfscaleNonNeg(wave.levels[static_cast<size_t>(i)], g.g, g.e);
                 b.hit[static_cast<size_t>(i)] = round16(int64_t{a} * ((2 * r + 65536) & 0x3FFFC));
             }
         } else {
             const int q = round16(int64_t{4 * o} * (4 * o) * 2);
             const int pe = V[ToneTables::kGainPairs];
             const int pm = V[ToneTables::kGainPairs + 1];
+            // As above, and q (a rounded square) is >= 0 too; nsb(g) of each step serves
+            // the product with q and the next step.
             const int P = tm::nsb(pm);
-            const int Pq = tm::nsb(q);  // q is a round16 result
+            const int Pq = tm::nsb(q);
+            int Q = tm::RunningProduct::nsbShort(g.g);
             for (int i = m; i < n; ++i) {
                 const int r = draw(i);
-                g.stepShort(pe, pm, P);
+                g.stepNonNeg(pe, pm, P, Q);
+                Q = tm::RunningProduct::nsbShort(g.g);
                 tm::RunningProduct h = g;  // g x q, not carried to the next partial
-                h.stepShort(0, q, Pq);
-                const int a = tm::pfscale(wave.levels[static_cast<size_t>(i)], h.g, h.e);
+                h.stepNonNeg(0, q, Pq, Q);
+                const int a = tm::pfscaleNonNeg(wave.levels[static_cast<size_t>(i)], h.g, h.e);
                 b.hit[static_cast<size_t>(i)] = round16(int64_t{a} * ((2 * r + 65536) & 0x3FFFC));
             }
         }

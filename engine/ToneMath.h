@@ -118,16 +118,15 @@ struct RunningProduct {
     int e = -1;
     // One step with the ratio pair (pe, pm): g = pfmul(g, pm), e += pe + nsb(pm) + nsb(g).
     void step(int pe, int pm);
-    // step for a mantissa pm in the signed 16-bit range whose count P = nsb(pm) the
-    // caller holds (a hit's gain pairs and round16 results). g always is a 16-bit
-    // value (16384 or a round16 result), and a 16-bit value with n leading sign
-    // copies stays within 16 bits shifted left by n, so |2 g pm| shifted by P + Q
-    // is at most 2 x 2^15 x 2^15 = 2^31: neither 40-bit saturation of pfmul can act,
-    // and one shift by P + Q is the two shifts. Same g and e as step. Inline: a hit
-    // of the sixteen-partial bank runs it for every rolled-off partial.
-    void stepShort(int pe, int pm, int P) {
-        const int Q = nsbShort(g);
-        g = fx::round16(fx::shl64(int64_t{g} * 2 * pm, P + Q));
+    // step for g >= 0 and pm >= 0 with both counts known (P = nsb(pm), Q = nsb(g)),
+    // inline: a hit of the sixteen-partial bank runs it for every rolled-off partial.
+    // g and pm shifted left by their counts are then at most 32767 (a value with n
+    // leading zeros among bits 14..0 stays below 2^15 shifted by n), so no 40-bit
+    // saturation of pfmul can act, one shift by P + Q is its two shifts, and
+    // 2 g pm 2^(P + Q) <= 2 x 32767^2 < 2^31 - 2^16 rounds within 16 bits: reduce16 is
+    // round16 there. g stays >= 0. Same g and e as step.
+    void stepNonNeg(int pe, int pm, int P, int Q) {
+        g = static_cast<int>(fx::reduce16(fx::shl64(int64_t{g} * 2 * pm, P + Q)));
         e = fx::wrap16(static_cast<int64_t>(e) + pe + P + Q);
     }
     // nsb (below), inline.
@@ -145,6 +144,13 @@ int pfmul(int g, int pm);
 // pfscale(a, g, e): round16(2 a g shifted right by e, clamped to -16..16;
 // shifted left and saturated when e < 0).
 int pfscale(int a, int g, int e);
+
+// pfscale for a, g >= 0 of 16 bits (2 a g < 2^31 - 2^16): for e >= 0 the shifted
+// product rounds within 16 bits, so reduce16 is round16 there. Same value as pfscale.
+inline int pfscaleNonNeg(int a, int g, int e) {
+    if (e >= 0) return static_cast<int>(fx::reduce16((int64_t{2} * a * g) >> std::min(e, 16)));
+    return pfscale(a, g, e);
+}
 
 // The linearly interpolated sine of a 16-bit phase (Q15), in 32-bit arithmetic:
 // s[i] + (((phase & 31) x 2048 x (s[i + 1] - s[i])) >> 16) with i = phase >> 5.
