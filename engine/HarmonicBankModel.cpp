@@ -172,9 +172,11 @@ void ToneChannel::hitBank(int v, ToneRandom& random, int channel) {
             const int j = static_cast<int>(fx::reduce16(int64_t{x} * 254));
             const int pe = V[ToneTables::kGainPairs + 2 * j];
             const int pm = V[ToneTables::kGainPairs + 1 + 2 * j];
+            // Every gain pair's mantissa is 1..32767 (the gain table's construction).
+            const int P = tm::nsb(pm);
             for (int i = m; i < n; ++i) {
                 const int r = draw(i);
-                g.step(pe, pm);
+                g.stepShort(pe, pm, P);
                 const int a = tm::pfscale(wave.levels[static_cast<size_t>(i)], g.g, g.e);
                 b.hit[static_cast<size_t>(i)] = round16(int64_t{a} * ((2 * r + 65536) & 0x3FFFC));
             }
@@ -182,11 +184,13 @@ void ToneChannel::hitBank(int v, ToneRandom& random, int channel) {
             const int q = round16(int64_t{4 * o} * (4 * o) * 2);
             const int pe = V[ToneTables::kGainPairs];
             const int pm = V[ToneTables::kGainPairs + 1];
+            const int P = tm::nsb(pm);
+            const int Pq = tm::nsb(q);  // q is a round16 result
             for (int i = m; i < n; ++i) {
                 const int r = draw(i);
-                g.step(pe, pm);
+                g.stepShort(pe, pm, P);
                 tm::RunningProduct h = g;  // g x q, not carried to the next partial
-                h.step(0, q);
+                h.stepShort(0, q, Pq);
                 const int a = tm::pfscale(wave.levels[static_cast<size_t>(i)], h.g, h.e);
                 b.hit[static_cast<size_t>(i)] = round16(int64_t{a} * ((2 * r + 65536) & 0x3FFFC));
             }

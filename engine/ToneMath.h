@@ -11,6 +11,7 @@
 #include "engine/FixedPoint.h"
 #include "engine/Tables.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 
@@ -59,6 +60,24 @@ struct RunningProduct {
     int e = -1;
     // One step with the ratio pair (pe, pm): g = pfmul(g, pm), e += pe + nsb(pm) + nsb(g).
     void step(int pe, int pm);
+    // step for a mantissa pm in the signed 16-bit range whose count P = nsb(pm) the
+    // caller holds (a hit's gain pairs and round16 results). g always is a 16-bit
+    // value (16384 or a round16 result), and a 16-bit value with n leading sign
+    // copies stays within 16 bits shifted left by n, so |2 g pm| shifted by P + Q
+    // is at most 2 x 2^15 x 2^15 = 2^31: neither 40-bit saturation of pfmul can act,
+    // and one shift by P + Q is the two shifts. Same g and e as step. Inline: a hit
+    // of the sixteen-partial bank runs it for every rolled-off partial.
+    void stepShort(int pe, int pm, int P) {
+        const int Q = nsbShort(g);
+        g = fx::round16(fx::shl64(int64_t{g} * 2 * pm, P + Q));
+        e = fx::wrap16(static_cast<int64_t>(e) + pe + P + Q);
+    }
+    // nsb (below), inline.
+    static int nsbShort(int x) {
+        const uint32_t v = static_cast<uint32_t>(x) & 0xFFFFu;
+        const uint32_t y = (v ^ (0u - (v >> 15))) & 0x7FFFu;
+        return 15 - static_cast<int>(std::bit_width(y));
+    }
 };
 
 // pfmul(g, pm): g x pm as a normalised Q15 mantissa (the exponent gains
