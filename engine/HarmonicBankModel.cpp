@@ -112,13 +112,15 @@ void ToneChannel::recomputeBank(int mask) {
     b.step1 = word(wmul(static_cast<int64_t>(timeRate >> (pair ? 1 : 0)), b.level1));
 
     const size_t partials = static_cast<size_t>(partialsOf(model));
+    // Every level is a 16-bit value (an envelope's upper half or a merge's result), so
+    // hitStep32 gives blendedStep32's words.
     if (loWeight == 0) {
         // Without dec_lo (its weight 0 whenever decLo is 0) the same steps with the
         // dec_lo term folded away: mul(level, 0) is 0, and so is its product.
-        for (size_t i = 0; i < partials; ++i) b.step[i] = blendedStep32(b.level[i], hiWeight, b.rateHi[i], 0, 0);
+        for (size_t i = 0; i < partials; ++i) b.step[i] = hitStep32(b.level[i], hiWeight, b.rateHi[i], 0, 0);
     } else {
         for (size_t i = 0; i < partials; ++i) {
-            b.step[i] = blendedStep32(b.level[i], hiWeight, b.rateHi[i], loWeight, b.rateLo[i]);
+            b.step[i] = hitStep32(b.level[i], hiWeight, b.rateHi[i], loWeight, b.rateLo[i]);
         }
     }
     // The decay factors depend on the time words and the dec_lo weights only.
@@ -208,9 +210,11 @@ void ToneChannel::hitBank(int v, ToneRandom& random, int channel) {
     // 9. The other partials merge their new levels with what still sounds.
     const int half = v >> 1;
     const int last = pair ? 1 : 15;
-    for (int j = 1; j <= last; ++j) {
+    // Partial 1 with the coarse phase reading, the rest with the fine one.
+    b.level[1] = mergePartial(b.env[1], half, b.hit[1], e0, b.phase[1], false);
+    for (int j = 2; j <= last; ++j) {
         const size_t k = static_cast<size_t>(j);
-        b.level[k] = mergePartial(b.env[k], half, b.hit[k], e0, b.phase[k], j >= 2);
+        b.level[k] = mergePartial(b.env[k], half, b.hit[k], e0, b.phase[k], true);
     }
 
     syncSounding(b);

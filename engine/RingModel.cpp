@@ -83,12 +83,14 @@ void ToneChannel::recomputeRing(int mask) {
     const int32_t d = loRate();
 
     r.step1 = word(wmul(ToneTables::get()->V[ToneTables::kTimeRates + settings.decay], r.level1));
+    // The rate words are 32-bit and every level a 16-bit value (an envelope's upper
+    // half or a merge's result), so hitStep32 gives blendedStep's words.
     if (loWeight == 0) {
         // Without dec_lo (its weight 0 whenever decLo is 0) the same steps with the
         // dec_lo term folded away: mul(level, 0) is 0, and so is wmul of it.
-        for (size_t k = 0; k < 10; ++k) r.step[k] = blendedStep(r.level[k], hiWeight, c, 0, 0);
+        for (size_t k = 0; k < 10; ++k) r.step[k] = hitStep32(r.level[k], hiWeight, c, 0, 0);
     } else {
-        for (size_t k = 0; k < 10; ++k) r.step[k] = blendedStep(r.level[k], hiWeight, c, loWeight, d);
+        for (size_t k = 0; k < 10; ++k) r.step[k] = hitStep32(r.level[k], hiWeight, c, loWeight, d);
     }
     r.rate = blendedDecayFactor(hiWeight, W[Tables::kDecayScaled + settings.decay], loWeight, loTime(), 17);
 }

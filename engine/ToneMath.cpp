@@ -32,43 +32,13 @@ int nsb(int x) {
 }
 
 int merge(int target, int current, uint16_t& phase, int cap, bool full) {
-    const uint16_t oldPhase = phase;
-    const int16_t phaseS = static_cast<int16_t>(oldPhase);
-
-    int d = wrap16(static_cast<int64_t>(target) - current);
-    if (d < 0) d = -d - 1;
-    const int w = wrap16(static_cast<int64_t>(target) + current - d);
-
-    uint32_t k;
-    if (full) {
-        const uint32_t word = static_cast<uint32_t>(oldPhase) * 65536u - static_cast<uint32_t>(static_cast<int32_t>(phaseS));
-        k = word >> 22;
-    } else {
-        k = static_cast<uint32_t>(static_cast<uint16_t>(phaseS >> 1)) >> 6;
-    }
-    const Tables& tb = *Tables::get();
-    int u = tb.s[512 + k];
-    if (u < 0) u = -u - 1;
-
-    int R = round16(sat40(static_cast<int64_t>(d) * 65536 + int64_t{2} * u * w));
-    R = std::min(R, static_cast<int>(wrap16(cap)));
-    if (R == 0) R = 1;
-
-    const int y = round16(int64_t{2} * tb.s[oldPhase >> 5] * current);
-
-    const int64_t q = ratioQ15(y, R);
-    const int j = fits16(q) ? static_cast<int>((q >> 6) + 512) : 1023;
-    int J = ToneTables::get()->V[ToneTables::kArcsine + j];
-
-    if ((current >= 261 || full) && (phaseS >= 16384 || phaseS <= -16385)) {
-        J = J >= 0 ? 32767 - J : -32768 - J;
-    }
-    phase = static_cast<uint16_t>(sat16(J));
-    return R;
+    return full ? mergeWith<true>(target, current, phase, cap) : mergeWith<false>(target, current, phase, cap);
 }
 
 void strike(int v, int amount, int64_t base, Env32& env1, Env32& env2, int& shift, uint16_t& phase, int cap) {
-    int64_t A = sat40(sat40(int64_t{fx::hi(env1)} * (int64_t{1} << 17)) + int64_t{fx::hi(env2)} * 65536);
+    // The upper halves are 16-bit values, so the sum is below 2^33 in magnitude and
+    // neither 40-bit saturation of it can act.
+    int64_t A = int64_t{fx::hi(env1)} * (int64_t{1} << 17) + int64_t{fx::hi(env2)} * 65536;
     A = shiftByExponent(A, shift);
 
     const int64_t half = v >> 1;
@@ -80,14 +50,21 @@ void strike(int v, int amount, int64_t base, Env32& env1, Env32& env2, int& shif
     const int w = round16(S >> 2);
     const int a = round16(A >> 2);
 
-    const int R = merge(t, a, phase, cap, false);
+    const int R = mergeWith<false>(t, a, phase, cap);
 
     const int b = (t == 0 || t == 1) ? 1 : t;
-    const int64_t f = ratioQ15(w, b);
+    // ratioQ15(w, b) in 32-bit unsigned arithmetic: w and b are round16 results, so
+    // |w| x 32768 <= 2^30 and 1 <= |b| <= 32768. Same quotient.
+    const uint32_t wa = static_cast<uint32_t>(w < 0 ? -w : w);
+    const uint32_t ba = static_cast<uint32_t>(b < 0 ? -b : b);
+    const int32_t fa = static_cast<int32_t>((wa << 15) / ba);
+    const int32_t f = ((w < 0) != (b < 0)) ? -fa : fa;
     const int64_t F = fits16(f) ? 2 * f : 65534;
 
-    env1 = withHi(env1, round16(sat40(2 * R * F)));
-    env2 = withHi(env2, round16(sat40(4 * sat40((65536 - F) * R))));
+    // R is a 16-bit value and F lies in -65536..65534, so |2 R F| <= 2^32 and
+    // |4 (65536 - F) R| <= 2^34: none of the 40-bit saturations can act.
+    env1 = withHi(env1, round16(2 * R * F));
+    env2 = withHi(env2, round16(4 * ((65536 - F) * R)));
     shift = 0;
 }
 

@@ -10,7 +10,9 @@
 
 #include "engine/FixedPoint.h"
 #include "engine/Tables.h"
+#include "engine/ToneTables.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +31,62 @@ int nsb(int x);
 // moves phase so that the output does not jump. full selects the fine phase
 // reading of the bank's upper partials and the ring model.
 int merge(int target, int current, uint16_t& phase, int cap, bool full);
+
+// merge's body, with `full` fixed where it is used: merge itself, and inline for the
+// partials of a hit (mergeUncapped).
+template <bool Full>
+inline int mergeWith(int target, int current, uint16_t& phase, int cap) {
+    const uint16_t oldPhase = phase;
+    const int16_t phaseS = static_cast<int16_t>(oldPhase);
+
+    int d = fx::wrap16(static_cast<int64_t>(target) - current);
+    if (d < 0) d = -d - 1;
+    const int w = fx::wrap16(static_cast<int64_t>(target) + current - d);
+
+    uint32_t k;
+    if constexpr (Full) {
+        const uint32_t word = static_cast<uint32_t>(oldPhase) * 65536u - static_cast<uint32_t>(static_cast<int32_t>(phaseS));
+        k = word >> 22;
+    } else {
+        k = static_cast<uint32_t>(static_cast<uint16_t>(phaseS >> 1)) >> 6;
+    }
+    const int16_t* s = Tables::get()->s;
+    int u = s[512 + k];
+    if (u < 0) u = -u - 1;
+
+    // d is 0..32767, u 0..32767 and w a 16-bit value, so the sum stays below 2^32 in
+    // magnitude: the 40-bit saturation of the sum cannot act.
+    int R = fx::round16(static_cast<int64_t>(d) * 65536 + int64_t{2} * u * w);
+    R = std::min(R, static_cast<int>(fx::wrap16(cap)));
+    if (R == 0) R = 1;
+
+    const int y = fx::round16(int64_t{2} * s[oldPhase >> 5] * current);
+
+    // ratioQ15(y, R) in 32-bit unsigned arithmetic: |y| <= 32768, so |y| x 32768 <=
+    // 2^30, and 1 <= |R| <= 32768. Same quotient.
+    const uint32_t ya = static_cast<uint32_t>(y < 0 ? -y : y);
+    const uint32_t ra = static_cast<uint32_t>(R < 0 ? -R : R);
+    const int32_t qa = static_cast<int32_t>((ya << 15) / ra);
+    const int32_t q = ((y < 0) != (R < 0)) ? -qa : qa;
+    const int j = (q >= -32768 && q <= 32767) ? (q >> 6) + 512 : 1023;
+    int J = ToneTables::get()->V[ToneTables::kArcsine + j];
+
+    if ((Full || current >= 261) && (phaseS >= 16384 || phaseS <= -16385)) {
+        J = J >= 0 ? 32767 - J : -32768 - J;
+    }
+    // The arcsine table holds -16384..16383 (asin of -1 .. 511/512 in 1/65536 cycle),
+    // and both reflections keep such a value within 16 bits: merge's sat16 of J
+    // cannot act.
+    phase = static_cast<uint16_t>(J);
+    return R;
+}
+
+// merge with cap 32767 and `full` fixed, inline (the partials of the bank and ring
+// models and the T-bridge's third envelope at a hit).
+template <bool Full>
+inline int mergeUncapped(int target, int current, uint16_t& phase) {
+    return mergeWith<Full>(target, current, phase, 32767);
+}
 
 // Restarts a two-part envelope (env1 counted twice) with a hit of velocity word v
 // and strike amount `amount` on top of `base` (a 40-bit value), merging with

@@ -94,6 +94,16 @@ constexpr int32_t blendedStep32(int32_t level, int32_t hiWeight, int32_t rateHi,
     return word(((int64_t{rateHi} * mul(level, hiWeight)) >> 15) + ((int64_t{rateLo} * mul(level, loWeight)) >> 15));
 }
 
+// blendedStep32 for a level of 16 bits and the dec_lo weights of a hit (each 0..32767,
+// as tm::decLoWeights gives them): |2 level weight| <= 2^31 - 2^16, so mul's reduction
+// stays within -32767..32767 and its saturation cannot act. Same result as blendedStep32
+// (and so as blendedStep for rate words of 32 bits).
+constexpr int32_t hitStep32(int32_t level, int32_t hiWeight, int32_t rateHi, int32_t loWeight, int32_t rateLo) {
+    const int64_t mh = fx::reduce16(int64_t{level} * hiWeight * 2);
+    const int64_t ml = fx::reduce16(int64_t{level} * loWeight * 2);
+    return word(((int64_t{rateHi} * mh) >> 15) + ((int64_t{rateLo} * ml) >> 15));
+}
+
 // The reciprocal-table position of a timbre decay time word r: r / 32 rounded half
 // to even, saturated to 16 bits. The models that tick every 2nd frame read the
 // table at half this position.
@@ -185,7 +195,8 @@ void doublePartials(State& s) {
 // the fine phase reading); sets it as the upper half of env and returns it.
 inline int mergePartial(tm::Env32& env, int half, int gain, int e, uint16_t& phase, bool full) {
     const int d = std::min(round16(int64_t{half} * gain * 2), 32767);
-    const int level = tm::merge(d, tm::presentLevel(env, e), phase, 32767, full);
+    const int current = tm::presentLevel(env, e);
+    const int level = full ? tm::mergeUncapped<true>(d, current, phase) : tm::mergeUncapped<false>(d, current, phase);
     env = tm::withHi(env, level);
     return level;
 }
