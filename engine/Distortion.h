@@ -25,6 +25,8 @@ public:
     int64_t process(int64_t x);
     // process for an x within 32 bits (a sign-extended word): the same result.
     int64_t processWord(int32_t x);
+    // The drive's shaper and level for the drive product p (x times the drive gain).
+    int64_t shapeDrive(int64_t p) const;
 
     int amount = 0;
     int type = 0;
@@ -40,41 +42,33 @@ public:
     uint16_t ringPhase = 0;
 };
 
+inline int64_t Distortion::shapeDrive(int64_t p) const {
+    const Tables& t = *Tables::get();
+    // sat16(p >> 12) >> 8 is p >> 20 held to -128..127. A loud drive leaves that
+    // range often, so it is a clamp the compiler makes branch-free.
+    const int64_t q = std::min<int64_t>(std::max<int64_t>(p >> 20, -128), 127);
+    const int64_t frac = static_cast<int64_t>((static_cast<uint32_t>(p) >> 4) & 0xFFFFu);
+    const int32_t* w = t.W + Tables::kWaveshaper + 128 + q;
+    const int64_t a = w[0];
+    const int64_t b = w[1];
+    // v = a (65536 - frac) + b frac lies between a and b times 65536, and the
+    // shaper words are -32768..10451, so v is a word within 32 bits.
+    const int64_t v = a * 65536 + (b - a) * frac;
+    return fx::wordMulQ15(static_cast<int32_t>(v), driveLevel);
+}
+
 // Inline: the engine calls it for every channel every frame.
 inline int64_t Distortion::processWord(int32_t x) {
-    if (mode == 0) [[likely]] {  // drive, the usual type, tested first
-        const Tables& t = *Tables::get();
-        // Both factors are Q15 words of the drive tables (0..32767); x is a word, so
-        // fx::wmulQ15Fit(x, driveGain) is the plain product and shift.
-        const int64_t p = fx::wordMulQ15(x, driveGain);
-        const int64_t q = std::min<int64_t>(std::max<int64_t>(p >> 20, -128), 127);
-        const int64_t frac = static_cast<int64_t>((static_cast<uint32_t>(p) >> 4) & 0xFFFFu);
-        const int32_t* w = t.W + Tables::kWaveshaper + 128 + q;
-        const int64_t a = w[0];
-        const int64_t b = w[1];
-        const int64_t v = a * 65536 + (b - a) * frac;
-        return fx::wordMulQ15(static_cast<int32_t>(v), driveLevel);
-    }
+    // Both factors are Q15 words of the drive tables (0..32767); x is a word, so
+    // fx::wmulQ15Fit(x, driveGain) is the plain product and shift.
+    if (mode == 0) [[likely]] return shapeDrive(fx::wordMulQ15(x, driveGain));  // drive, the usual type
     return process(x);
 }
 
 inline int64_t Distortion::process(int64_t x) {
+    // Both factors are Q15 words of the drive tables (0..32767).
+    if (mode == 0) return shapeDrive(fx::wmulQ15Fit(x, driveGain));  // drive, the usual type, tested first
     const Tables& t = *Tables::get();
-    if (mode == 0) {  // drive, the usual type, tested first
-        // Both factors are Q15 words of the drive tables (0..32767).
-        const int64_t p = fx::wmulQ15Fit(x, driveGain);
-        // sat16(p >> 12) >> 8 is p >> 20 held to -128..127. A loud drive leaves that
-        // range often, so it is a clamp the compiler makes branch-free.
-        const int64_t q = std::min<int64_t>(std::max<int64_t>(p >> 20, -128), 127);
-        const int64_t frac = static_cast<int64_t>((static_cast<uint32_t>(p) >> 4) & 0xFFFFu);
-        const int32_t* w = t.W + Tables::kWaveshaper + 128 + q;
-        const int64_t a = w[0];
-        const int64_t b = w[1];
-        // v = a (65536 - frac) + b frac lies between a and b times 65536, and the
-        // shaper words are -32768..10451, so v is a word within 32 bits.
-        const int64_t v = a * 65536 + (b - a) * frac;
-        return fx::wordMulQ15(static_cast<int32_t>(v), driveLevel);
-    }
     switch (mode) {
         case 1: {
             const uint16_t old = holdPhase;

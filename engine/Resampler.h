@@ -10,7 +10,8 @@
 // reproducible bit for bit (the build forbids FMA contraction).
 //
 // Runs on the audio thread: push once per engine frame, pull once per device
-// sample. setup allocates; push and pull never allocate or lock.
+// sample (or once per few samples, pulled side by side). setup allocates; push
+// and pull never allocate or lock.
 //
 // The rings hold a frame as its channels side by side (channel c at float c of the
 // frame, padded with zeros to whole groups of four), so that one pass over the taps
