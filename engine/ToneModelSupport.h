@@ -101,7 +101,9 @@ constexpr int32_t blendedStep32(int32_t level, int32_t hiWeight, int32_t rateHi,
 constexpr int32_t hitStep32(int32_t level, int32_t hiWeight, int32_t rateHi, int32_t loWeight, int32_t rateLo) {
     const int64_t mh = fx::reduce16(int64_t{level} * hiWeight * 2);
     const int64_t ml = fx::reduce16(int64_t{level} * loWeight * 2);
-    return word(((int64_t{rateHi} * mh) >> 15) + ((int64_t{rateLo} * ml) >> 15));
+    // fx::wordFit: word's value for any sum, with one test while the sum fits 32 bits
+    // (the rate words of the partials above 0 keep it below 2^25).
+    return fx::wordFit(((int64_t{rateHi} * mh) >> 15) + ((int64_t{rateLo} * ml) >> 15));
 }
 
 // The reciprocal-table position of a timbre decay time word r: r / 32 rounded half
