@@ -236,7 +236,8 @@ void ToneChannel::recomputeAnalog(int mask) {
     const int32_t* W = tableWords();
 
     // env1 falls linearly from env1Start to 0 in the ramp time of the decay setting.
-    a.rate1 = word(sat40(rateProduct(a.env1Start, V[ToneTables::kTimeRates + settings.decay])));
+    // fx::wordFit: word's value, with one test while the product fits 32 bits.
+    a.rate1 = fx::wordFit(sat40(rateProduct(a.env1Start, V[ToneTables::kTimeRates + settings.decay])));
 
     // env2's linear rate blends the decay and dec_lo rates by the hit's weights,
     // and its exponential factor the decay and dec_lo times.

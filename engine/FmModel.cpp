@@ -132,7 +132,7 @@ void ToneChannel::recomputeFm(int mask) {
     const int32_t rate = W[Tables::kDecayRate + settings.decay];
     const int32_t lr = loRate();
     auto pairRates = [&](int32_t env1Start, int32_t env2Start, int32_t& rate1, int32_t& rate2) {
-        rate1 = word(sat40(rateProduct(env1Start, ramp)));
+        rate1 = fx::wordFit(sat40(rateProduct(env1Start, ramp)));  // word's value, one test while it fits
         rate2 = blendedRate(env2Start, hiWeight, rate, loWeight, lr);
     };
     const int32_t rate3 = blendedDecayFactor(hiWeight, W[Tables::kDecayScaled + settings.decay], loWeight, loTime());

@@ -109,7 +109,7 @@ void ToneChannel::recomputeBank(int mask) {
     BankState& b = bank;
     const bool pair = model == ToneModel::BankPair;
     const uint32_t timeRate = static_cast<uint32_t>(ToneTables::get()->V[ToneTables::kTimeRates + settings.decay]);
-    b.step1 = word(wmul(static_cast<int64_t>(timeRate >> (pair ? 1 : 0)), b.level1));
+    b.step1 = fx::wordFit(wmul(static_cast<int64_t>(timeRate >> (pair ? 1 : 0)), b.level1));  // word's value
 
     const size_t partials = static_cast<size_t>(partialsOf(model));
     // Every level is a 16-bit value (an envelope's upper half or a merge's result), so

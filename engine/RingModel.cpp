@@ -82,7 +82,8 @@ void ToneChannel::recomputeRing(int mask) {
     const int32_t c = W[Tables::kDecayRate + settings.decay];
     const int32_t d = loRate();
 
-    r.step1 = word(wmul(ToneTables::get()->V[ToneTables::kTimeRates + settings.decay], r.level1));
+    // fx::wordFit: word's value, with one test while the product fits 32 bits.
+    r.step1 = fx::wordFit(wmul(ToneTables::get()->V[ToneTables::kTimeRates + settings.decay], r.level1));
     // The rate words are 32-bit and every level a 16-bit value (an envelope's upper
     // half or a merge's result), so hitStep32 gives blendedStep's words.
     if (loWeight == 0) {

@@ -69,7 +69,7 @@ void ToneChannel::recomputeTBridge(int mask) {
 
     // 1..3. The fundamental's steps and rate.
     const uint32_t timeRate = static_cast<uint32_t>(V[ToneTables::kTimeRates + settings.decay]);
-    b.step1 = word(wmul(static_cast<int64_t>(timeRate >> 1), b.level1));
+    b.step1 = fx::wordFit(wmul(static_cast<int64_t>(timeRate >> 1), b.level1));  // word's value
     b.step2 = blendedStep(b.level2, hiWeight, static_cast<int64_t>(static_cast<uint32_t>(c) >> 1), loWeight, d);
     b.rate2 = blendedDecayFactor(hiWeight, a, loWeight, t);
 

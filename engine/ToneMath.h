@@ -45,7 +45,8 @@ inline int mergeWith(int target, int current, uint16_t& phase, int cap) {
 
     uint32_t k;
     if constexpr (Full) {
-        const uint32_t word = static_cast<uint32_t>(oldPhase) * 65536u - static_cast<uint32_t>(static_cast<int32_t>(phaseS));
+        const uint32_t word =
+            static_cast<uint32_t>(oldPhase) * 65536u - static_cast<uint32_t>(static_cast<int32_t>(phaseS));
         k = word >> 22;
     } else {
         k = static_cast<uint32_t>(static_cast<uint16_t>(phaseS >> 1)) >> 6;

@@ -65,7 +65,8 @@ constexpr int64_t rateProduct(int64_t x, int32_t rate) {
 // blends the decay rate word `rate` and the dec_lo rate word `loRate` by the hit's
 // Q15 weights (the analog family's and the FM models' env2, per 2-frame tick).
 constexpr int32_t blendedRate(int32_t start, int32_t hiWeight, int32_t rate, int32_t loWeight, int32_t loRate) {
-    return word(rateProduct(mul(start, hiWeight), rate) + rateProduct(mul(start, loWeight), loRate));
+    // fx::wordFit gives word's value for any sum, with one test while it fits 32 bits.
+    return fx::wordFit(rateProduct(mul(start, hiWeight), rate) + rateProduct(mul(start, loWeight), loRate));
 }
 
 // The exponential decay factor of the decay time `time` and the dec_lo time
@@ -82,7 +83,7 @@ inline int32_t blendedDecayFactor(int32_t hiWeight, int32_t time, int32_t loWeig
 // words rateHi (decay) and rateLo (dec_lo) by the hit's Q15 weights (the bank,
 // T-bridge and ring envelopes).
 constexpr int32_t blendedStep(int32_t level, int32_t hiWeight, int64_t rateHi, int32_t loWeight, int64_t rateLo) {
-    return word(sat40(wmul(rateHi, mul(level, hiWeight)) + wmul(rateLo, mul(level, loWeight))));
+    return fx::wordFit(sat40(wmul(rateHi, mul(level, hiWeight)) + wmul(rateLo, mul(level, loWeight))));
 }
 
 // blendedStep for rate words held in 32 bits (the bank's rate arrays). For a 32-bit
