@@ -11,9 +11,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
+#include "engine/DoubleLanes.h"
 #include "engine/FixedPoint.h"
 
 namespace tavo {
@@ -70,8 +70,8 @@ inline int64_t ChannelEq::process(int64_t x) {
 // all zero exactly when the value is within 32 bits; when one is not, the frame is
 // stepped again by ChannelEq::process from the same states.
 struct EqLanes {
-    static constexpr int kLanes = 6;
-    using Lanes = std::array<double, kLanes>;
+    static constexpr int kLanes = dlanes::kLanes;
+    using Lanes = dlanes::Lanes;
 
     alignas(16) Lanes f{};
     alignas(16) Lanes r{};
@@ -83,9 +83,9 @@ struct EqLanes {
     alignas(16) std::array<int32_t, kLanes> in{};
     alignas(16) std::array<int32_t, kLanes> out{};
 
-    static constexpr double kRound = 6755399441055744.0;                       // 1.5 x 2^52
-    static constexpr double kFloor = -0.5 + 1.0 / 65536.0;                     // -0.5 + 2^-16
-    static constexpr double kFit = 6755399441055744.0 + 2147483648.0;          // 1.5 x 2^52 + 2^31
+    static constexpr double kRound = dlanes::kRoundBias;               // 1.5 x 2^52
+    static constexpr double kFloor = -0.5 + 1.0 / 65536.0;             // -0.5 + 2^-16
+    static constexpr double kFit = dlanes::kRoundBias + 2147483648.0;  // 1.5 x 2^52 + 2^31
     static constexpr uint64_t kOutside = 0x0007FFFF00000000u;                  // mantissa bits 32..50
 
     void setCoefs(int lane, const ChannelEq& eq) {
@@ -101,15 +101,8 @@ struct EqLanes {
     }
 
 private:
-    typedef double V2 __attribute__((vector_size(16)));
-    typedef uint64_t U2 __attribute__((vector_size(16)));
-
-    static V2 ld(const Lanes& a, size_t p) {
-        V2 v;
-        std::memcpy(&v, a.data() + 2 * p, sizeof v);
-        return v;
-    }
-    static void st(Lanes& a, size_t p, V2 v) { std::memcpy(a.data() + 2 * p, &v, sizeof v); }
+    using V2 = dlanes::V2;
+    using U2 = dlanes::U2;
 
     // The frame with every range test passed; false (and nothing changed) otherwise.
     bool stepFast() {
@@ -123,17 +116,17 @@ private:
         V2 lows[3], bands[3], outs[3];
         for (size_t p = 0; p < 3; ++p) {
             const V2 x = {static_cast<double>(l.in[2 * p]), static_cast<double>(l.in[2 * p + 1])};
-            const V2 bandOld = ld(l.band, p), fCoef = ld(l.f, p);
+            const V2 bandOld = dlanes::load(l.band, p), fCoef = dlanes::load(l.f, p);
             const V2 t1 = floorOf(bandOld * fCoef);
-            const V2 lowNew = (ld(l.low, p) + t1) + t1;
-            const V2 t2 = floorOf(bandOld * ld(l.r, p));
+            const V2 lowNew = (dlanes::load(l.low, p) + t1) + t1;
+            const V2 t2 = floorOf(bandOld * dlanes::load(l.r, p));
             const V2 hp = x - ((lowNew + t2) + t2);
             test(hp);
             const V2 t3 = floorOf(hp * fCoef);
             const V2 bandNew = (bandOld + t3) + t3;
             const V2 sum = bandOld + bandNew;
             test(sum);
-            const V2 outNew = floorOf(sum * ld(l.bandGain, p)) + floorOf(x * ld(l.directGain, p));
+            const V2 outNew = floorOf(sum * dlanes::load(l.bandGain, p)) + floorOf(x * dlanes::load(l.directGain, p));
             test(lowNew);
             test(bandNew);
             test(outNew);
@@ -143,8 +136,8 @@ private:
         }
         if (((o[0] | o[1]) & kOutside) != 0) return false;
         for (size_t p = 0; p < 3; ++p) {
-            st(l.low, p, lows[p]);
-            st(l.band, p, bands[p]);
+            dlanes::store(l.low, p, lows[p]);
+            dlanes::store(l.band, p, bands[p]);
             l.out[2 * p] = static_cast<int32_t>(outs[p][0]);
             l.out[2 * p + 1] = static_cast<int32_t>(outs[p][1]);
         }

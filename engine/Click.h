@@ -14,9 +14,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
+#include "engine/DoubleLanes.h"
 #include "engine/FixedPoint.h"
 #include "engine/Tables.h"
 
@@ -131,8 +131,8 @@ inline void Click::tickF4() { pulseCounter = pulseCounter >= 2 ? pulseCounter - 
 // reduced value fits 16 bits; a frame where one does not is stepped again with
 // the saturation (a min and a max), from the same states, as process does.
 struct ClickLanes {
-    static constexpr int kLanes = 6;
-    using Lanes = std::array<double, kLanes>;
+    static constexpr int kLanes = dlanes::kLanes;
+    using Lanes = dlanes::Lanes;
 
     alignas(16) Lanes base{};
     alignas(16) Lanes noiseAmp{};
@@ -144,16 +144,14 @@ struct ClickLanes {
     // The outputs before the last step: the click samples the engine adds this frame.
     alignas(16) std::array<int32_t, kLanes> previous{};
 
-    static constexpr double kRound = 6755399441055744.0 + 32768.0;  // 1.5 x 2^52 + 32768
+    static constexpr double kRound = dlanes::kRoundBias + 32768.0;  // 1.5 x 2^52 + 32768
     static constexpr uint64_t kOutside = 0x0007FFFFFFFF0000u;        // mantissa bits 16..50
 
     // Every value of click c into lane i: the sources, the coefficients and the state.
     void load(int lane, const Click& c) {
         const auto i = static_cast<size_t>(lane);
         loadSources(lane, c);
-        b0[i] = c.b0 / 32768.0;
-        b1[i] = c.b1 / 32768.0;
-        a1[i] = c.a1 / 32768.0;
+        loadCoefs(lane, c);
         last[i] = c.lastSource;
         out[i] = c.output;
     }
@@ -196,15 +194,8 @@ struct ClickLanes {
     }
 
 private:
-    typedef double V2 __attribute__((vector_size(16)));
-    typedef uint64_t U2 __attribute__((vector_size(16)));
-
-    static V2 ld(const Lanes& a, size_t p) {
-        V2 v;
-        std::memcpy(&v, a.data() + 2 * p, sizeof v);
-        return v;
-    }
-    static void st(Lanes& a, size_t p, V2 v) { std::memcpy(a.data() + 2 * p, &v, sizeof v); }
+    using V2 = dlanes::V2;
+    using U2 = dlanes::U2;
 
     // The frame without saturation; false (and nothing changed) when a saturation
     // would have acted.
@@ -215,20 +206,21 @@ private:
         V2 c[3], y[3];
         for (size_t p = 0; p < 3; ++p) {
             const V2 n = {static_cast<double>(noise[2 * p]), static_cast<double>(noise[2 * p + 1])};
-            const V2 u = (ld(l.base, p) + ld(l.noiseAmp, p) * n) + k;
+            const V2 u = (dlanes::load(l.base, p) + dlanes::load(l.noiseAmp, p) * n) + k;
             o |= std::bit_cast<U2>(u);
             c[p] = u - k;
-            const V2 w = ((ld(l.b1, p) * ld(l.last, p) + ld(l.b0, p) * c[p]) + ld(l.a1, p) * ld(l.out, p)) + k;
+            const V2 feed = dlanes::load(l.b1, p) * dlanes::load(l.last, p) + dlanes::load(l.b0, p) * c[p];
+            const V2 w = (feed + dlanes::load(l.a1, p) * dlanes::load(l.out, p)) + k;
             o |= std::bit_cast<U2>(w);
             y[p] = w - k;
         }
         if (((o[0] | o[1]) & kOutside) != 0) return false;
         for (size_t p = 0; p < 3; ++p) {
-            const V2 old = ld(l.out, p);
+            const V2 old = dlanes::load(l.out, p);
             l.previous[2 * p] = static_cast<int32_t>(old[0]);
             l.previous[2 * p + 1] = static_cast<int32_t>(old[1]);
-            st(l.last, p, c[p]);
-            st(l.out, p, y[p]);
+            dlanes::store(l.last, p, c[p]);
+            dlanes::store(l.out, p, y[p]);
         }
         return true;
     }

@@ -36,6 +36,7 @@
 // (NoiseChannel::stepSaturating). The states are double-buffered, so the old ones
 // are still there for that: a frame reads one set and writes the other.
 
+#include "engine/DoubleLanes.h"
 #include "engine/NoiseFilter.h"
 
 #include <algorithm>
@@ -43,14 +44,13 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
 namespace tavo {
 
 struct NoiseLanes {
-    static constexpr int kLanes = 6;
-    using Lanes = std::array<double, kLanes>;
+    static constexpr int kLanes = dlanes::kLanes;
+    using Lanes = dlanes::Lanes;
 
     struct Sections {
         alignas(16) Lanes low{};
@@ -86,7 +86,7 @@ struct NoiseLanes {
     alignas(16) std::array<int32_t, kLanes> in{};
     alignas(16) std::array<int32_t, kLanes> out{};
 
-    static constexpr double kRound = 6755399441055744.0 + 32768.0;  // 1.5 x 2^52 + 32768
+    static constexpr double kRound = dlanes::kRoundBias + 32768.0;  // 1.5 x 2^52 + 32768
     static constexpr uint64_t kOutside = 0x0007FFFFFFFF0000u;        // mantissa bits 16..50
 
     void setType(int lane, FilterType type, int32_t pre1, int32_t pre2) {
@@ -225,17 +225,9 @@ private:
         return (any & kOutside) == 0;
     }
 
-    // Two lanes as one vector (GCC and Clang vector extensions; packed code on
-    // x86-64 and arm64 without target flags).
-    typedef double V2 __attribute__((vector_size(16)));
-    typedef uint64_t U2 __attribute__((vector_size(16)));
-
-    static V2 load(const Lanes& a, size_t p) {
-        V2 v;
-        std::memcpy(&v, a.data() + 2 * p, sizeof v);
-        return v;
-    }
-    static void store(Lanes& a, size_t p, V2 v) { std::memcpy(a.data() + 2 * p, &v, sizeof v); }
+    // Two lanes as one vector (DoubleLanes.h).
+    using V2 = dlanes::V2;
+    using U2 = dlanes::U2;
 
     // stepFrame<false>, two lanes at a time with the same operations on each lane:
     // an explicit loop over the three lane pairs keeps the values of one pair in
@@ -251,20 +243,21 @@ private:
             return u - k;
         };
         auto section = [&](const Sections& s, Sections& d, size_t p, V2 x, V2 xGain) {
-            const V2 low = load(s.low, p), in1 = load(s.in1, p), in2 = load(s.in2, p), band = load(s.band, p);
-            const V2 fCoef = load(l.f, p);
+            const V2 low = dlanes::load(s.low, p), in1 = dlanes::load(s.in1, p);
+            const V2 in2 = dlanes::load(s.in2, p), band = dlanes::load(s.band, p);
+            const V2 fCoef = dlanes::load(l.f, p);
             const V2 acc = x * xGain;
             const V2 lowNew = reduce(low + fCoef * band);
             const V2 in1New = reduce(acc);
-            const V2 acc2 = acc + load(l.k1, p) * in1;
+            const V2 acc2 = acc + dlanes::load(l.k1, p) * in1;
             const V2 in2New = reduce(acc2);
-            const V2 highNew = reduce(((acc2 + load(l.k2, p) * in2) - load(l.g, p) * band) - lowNew);
+            const V2 highNew = reduce(((acc2 + dlanes::load(l.k2, p) * in2) - dlanes::load(l.g, p) * band) - lowNew);
             const V2 bandNew = reduce(band + fCoef * highNew);
-            store(d.low, p, lowNew);
-            store(d.in1, p, in1New);
-            store(d.in2, p, in2New);
-            store(d.high, p, highNew);
-            store(d.band, p, bandNew);
+            dlanes::store(d.low, p, lowNew);
+            dlanes::store(d.in1, p, in1New);
+            dlanes::store(d.in2, p, in2New);
+            dlanes::store(d.high, p, highNew);
+            dlanes::store(d.band, p, bandNew);
             return std::array<V2, 3>{lowNew, bandNew, highNew};
         };
 #pragma GCC unroll 3
@@ -279,14 +272,15 @@ private:
             } else {
                 x = V2{static_cast<double>(l.in[2 * p]), static_cast<double>(l.in[2 * p + 1])};
             }
-            const V2 toLow = load(l.takeLow, p), toBand = load(l.takeBand, p), toHigh = load(l.takeHigh, p);
-            const auto r1 = section(from[0], to[0], p, x, load(l.gain, p));
+            const V2 toLow = dlanes::load(l.takeLow, p), toBand = dlanes::load(l.takeBand, p);
+            const V2 toHigh = dlanes::load(l.takeHigh, p);
+            const auto r1 = section(from[0], to[0], p, x, dlanes::load(l.gain, p));
             const V2 from1 = toLow * r1[0] + toBand * r1[1] + toHigh * r1[2];
-            const auto r2 = section(from[1], to[1], p, from1, load(l.gainSecond, p));
+            const auto r2 = section(from[1], to[1], p, from1, dlanes::load(l.gainSecond, p));
             const V2 from2 = toLow * r2[0] + toBand * r2[1] + toHigh * r2[2];
-            const V2 v = load(l.one, p) * from1 + load(l.two, p) * from2;
+            const V2 v = dlanes::load(l.one, p) * from1 + dlanes::load(l.two, p) * from2;
             if constexpr (kFormInput) {
-                store(l.term, p, v * load(l.scale, p));
+                dlanes::store(l.term, p, v * dlanes::load(l.scale, p));
             } else {
                 l.out[2 * p] = static_cast<int32_t>(v[0]);
                 l.out[2 * p + 1] = static_cast<int32_t>(v[1]);
