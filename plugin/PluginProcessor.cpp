@@ -370,10 +370,11 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     for (int s = 0; s < n;) {
         const int64_t first = resampler.framesNeededFor(resampler.pulled());
         int count = std::min(n - s, tavo::Resampler::kBatch);
-        while (count > 1 && resampler.framesNeededFor(resampler.pulled() + count - 1) + kRenderRun >
-                                first + tavo::Resampler::kPushAhead)
+        int64_t needed = resampler.framesNeededFor(resampler.pulled() + count - 1);
+        while (count > 1 && needed + kRenderRun > first + tavo::Resampler::kPushAhead) {
             --count;
-        const int64_t needed = resampler.framesNeededFor(resampler.pulled() + count - 1);
+            needed = resampler.framesNeededFor(resampler.pulled() + count - 1);
+        }
         if (resampler.pushed() < needed)
             renderUpTo(std::max<int64_t>(needed, std::min<int64_t>(blockFrames, resampler.pushed() + kRenderRun)));
         resampler.pull(values[0], count, mask);
