@@ -19,10 +19,10 @@ namespace tavo::test {
 // A channel whose values differ from every other made with another seed.
 inline tavo::ChannelParams channelOf(int seed) {
     tavo::ChannelParams c;
-    c[tavo::Param::tone_pitch] = seed % 100;
-    c[tavo::Param::tone_decay] = 10 + seed % 80;
+    c[tavo::Param::tone_pitch] = seed % 250;
+    c[tavo::Param::tone_decay] = seed % 51;
     c[tavo::Param::tone_wave] = seed % 40;
-    c[tavo::Param::level] = 60 + seed % 60;
+    c[tavo::Param::level] = 20 + seed % 31;
     return c;
 }
 
