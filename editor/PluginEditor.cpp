@@ -39,7 +39,9 @@ PluginEditor::PluginEditor(PluginProcessor& p)
 
     fillActions();
 
-    // The level analyser is started here once the toolkit has it.
+    analyser = std::make_unique<ui::HitAnalyser>();
+    analyser->startThread(juce::Thread::Priority::low);
+    context.analyser = analyser.get();
 
     content = std::make_unique<Content>(context, actions);
     addAndMakeVisible(*content);
@@ -93,6 +95,8 @@ PluginEditor::~PluginEditor() {
     }
     tooltipWindow.reset();
     content.reset();
+    context.analyser = nullptr;
+    analyser.reset();
     setLookAndFeel(nullptr);
 }
 

@@ -16,6 +16,7 @@
 // no lock that the audio thread could wait on. Message thread only.
 
 #include "editor/Actions.h"
+#include "ui/HitAnalyser.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/Context.h"
 #include "ui/LookAndFeel.h"
@@ -93,6 +94,7 @@ public:
     ui::LookAndFeel lookAndFeel;
     ui::Context context;
     ui::Actions actions;
+    std::unique_ptr<ui::HitAnalyser> analyser;
     std::unique_ptr<Content> content;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     int page = 0;

@@ -3,6 +3,7 @@
 
 #include "content/BuiltInContent.h"
 #include "content/Randomizer.h"
+#include "editor/KitLoading.h"
 #include "editor/PluginEditor.h"
 #include "editor/PluginEditorContent.h"
 #include "editor/PresetSource.h"
@@ -85,24 +86,7 @@ void PluginEditor::showPage(int p) {
     content->layout(page);
 }
 
-void PluginEditor::loadBankKit(int bank, int index) {
-    Kit kit;
-    if (bank == presetsource::kUserBank) {
-        kit = processor.userBank.kit(index);
-    } else {
-        const auto& banks = presets::kitBanks();
-        if (bank < 0 || static_cast<size_t>(bank) >= banks.size()) return;
-        const auto& kits = banks[static_cast<size_t>(bank)].kits;
-        if (index < 0 || static_cast<size_t>(index) >= kits.size()) return;
-        kit = kits[static_cast<size_t>(index)].kit;
-    }
-    processor.beginEdit();
-    processor.loadKit(kit);
-    processor.presetBank = bank;
-    processor.presetIndex = index;
-    processor.presetRandom = false;
-    processor.endEdit();
-}
+void PluginEditor::loadBankKit(int bank, int index) { loading::loadBankKit(processor, bank, index); }
 
 void PluginEditor::stepPreset(int delta) {
     if (delta == 0) return;

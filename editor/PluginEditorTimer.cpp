@@ -8,6 +8,7 @@
 #include "editor/EditorSettings.h"
 #include "editor/PluginEditor.h"
 #include "editor/PluginEditorContent.h"
+#include "ui/ParamControl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,9 +95,13 @@ void PluginEditor::timerCallback() {
         header.repaint();
     }
 
-    // The kit page, the channel pages, the parameter controls and the browser are
-    // refreshed here once they exist.
+    // The kit page, the channel pages and the browser are refreshed here once they
+    // are part of the content.
 
-    // 5. Previews the audio thread has finished are freed on this thread.
+    // 5. Every parameter control that is showing (hidden pages are skipped).
+    for (auto* control : context.controls)
+        if (control->isShowing()) control->refresh();
+
+    // 6. Previews the audio thread has finished are freed on this thread.
     processor.collectPreviews();
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-class PluginTestEnvironment : public ::testing::Environment {
+class EditorTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "tavo-editor-tests-XXXXXX").string();
@@ -37,6 +37,6 @@ private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
 };
 
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new PluginTestEnvironment);
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new EditorTestEnvironment);
 
 }  // namespace
