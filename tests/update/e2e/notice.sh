@@ -30,6 +30,9 @@ STUB
 fi
 
 log="$WORK/log"
+# Debian's Python, which has PIL (python3-pil), before any other in PATH.
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
 server=""
 app=""
 
@@ -48,7 +51,7 @@ fail() {
     exit 1
 }
 
-python3 -u -m http.server --bind 127.0.0.1 --directory "$WORK/feed" 0 >"$WORK/server" 2>&1 &
+"$py" -u -m http.server --bind 127.0.0.1 --directory "$WORK/feed" 0 >"$WORK/server" 2>&1 &
 server=$!
 port=""
 for _ in $(seq 1 100); do
@@ -81,17 +84,38 @@ sleep 2
 mkdir -p "$(dirname "$picture")"
 import -window root "$picture" || fail "no screenshot"
 
-# The notice sits at design (104..234, 12..32) of the 1440-wide content, which
-# fills the window's client area.
+# The notice is the one filled box of the strip's ink (white in the red theme) in
+# the left half of the window's top: find it in the screenshot and click its middle.
 X=0 Y=0 WIDTH=0 HEIGHT=0 SCREEN=0 WINDOW=0
 eval "$(xdotool getwindowgeometry --shell "$win")"
-content=$(xdotool search --pid "$app" 2>/dev/null | while read -r w; do
-    eval "$(xdotool getwindowgeometry --shell "$w" | sed 's/^/C_/')"
-    echo "$C_WIDTH $C_X $C_Y"
-done | sort -n | tail -1)
-read -r cw cx cy <<<"$content"
-[ -n "$cw" ] || fail "no window geometry"
-xdotool mousemove $((cx + 150 * cw / 1440)) $((cy + 22 * cw / 1440)) click 1
+box=$("$py" - "$picture" "$X" "$Y" "$WIDTH" <<'FIND'
+import sys
+from PIL import Image
+picture, x0, y0, width = sys.argv[1], *map(int, sys.argv[2:])
+image = Image.open(picture).convert("RGB")
+rows = []
+for y in range(y0, min(y0 + 140, image.height)):
+    run = best = start = bestStart = 0
+    for x in range(x0 + width // 20, min(x0 + width // 2, image.width)):
+        if min(image.getpixel((x, y))) >= 240:
+            if run == 0:
+                start = x
+            run += 1
+            if run > best:
+                best, bestStart = run, start
+        else:
+            run = 0
+    if best >= 40:
+        rows.append((y, bestStart, best))
+if rows:
+    y = (rows[0][0] + rows[-1][0]) // 2
+    print(rows[0][1] + rows[0][2] // 2, y, len(rows), rows[0][2])
+FIND
+)
+read -r bx by bh bw <<<"$box"
+[ -n "$bx" ] || fail "no update notice in the screenshot"
+echo "notice: ${bw}x${bh} pixels around ($bx, $by)"
+xdotool mousemove "$bx" "$by" click 1
 for _ in $(seq 1 50); do
     [ -s "$OPENED_LOG" ] && break
     sleep 0.1
