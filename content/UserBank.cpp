@@ -28,8 +28,9 @@ namespace {
 // store that was killed never leaves the bank locked.
 class FileLock {
 public:
-    explicit FileLock(const juce::File& file)
-        : fd(::open(file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {}
+    // Opens the lock file, creating it when `create` is set.
+    FileLock(const juce::File& file, bool create)
+        : fd(::open(file.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644)) {}
     ~FileLock() {
         if (fd >= 0) {
             if (held)
@@ -131,7 +132,13 @@ bool UserBank::isTemporaryName(const juce::File& bankFile, const juce::String& n
     const auto suffix = bankFile.getFileExtension();
     if (!name.startsWith(prefix) || !name.endsWith(suffix) || name.length() <= prefix.length() + suffix.length())
         return false;
-    return name.substring(prefix.length(), name.length() - suffix.length()).containsOnly("0123456789abcdef");
+    // JUCE's temporary file name: hexadecimal digits, and "_" + a number when
+    // that name was taken.
+    const auto middle = name.substring(prefix.length(), name.length() - suffix.length());
+    const auto hex = middle.upToFirstOccurrenceOf("_", false, false);
+    const auto number = middle.fromFirstOccurrenceOf("_", false, false);
+    return hex.isNotEmpty() && hex.containsOnly("0123456789abcdef") &&
+           (!middle.containsChar('_') || (number.isNotEmpty() && number.containsOnly("0123456789")));
 }
 
 UserBank::ReadResult UserBank::read(juce::var& parsedValue) {
@@ -169,7 +176,9 @@ UserBank::ReadResult UserBank::reload() {
     const auto f = file();
     if (f.getParentDirectory().isDirectory()) {
         // Only while no store holds the lock: a temporary file is then nobody's.
-        FileLock fileLock(lockFile(f));
+        // A read creates nothing: without a lock file, the clean-up waits for
+        // the next store.
+        FileLock fileLock(lockFile(f), false);
         if (fileLock.take(0))
             removeStaleTemporaries(f);
     }
@@ -267,7 +276,7 @@ UserBank::StoreResult UserBank::store(int slot, const Kit& newKit, int lockWaitM
     }
 
     // Re-read, change and replace as one step across programs.
-    FileLock fileLock(lockFile(f));
+    FileLock fileLock(lockFile(f), true);
     if (!fileLock.take(lockWaitMs)) {
         result.error = fileLock.opened()
                            ? juce::String("the USER bank file is busy (another program is storing a kit), so nothing was stored")

@@ -106,7 +106,8 @@ public:
     StoreResult store(int slot, const Kit& kit, int lockWaitMs = kLockWaitMs);
 
     // The lock file of a bank file, and whether a temporary file name is one of
-    // the bank's own (".User Bank_temp" + hexadecimal digits + ".json").
+    // the bank's own (".User Bank_temp" + hexadecimal digits, optionally "_" +
+    // a number, + ".json").
     static juce::File lockFile(const juce::File& bankFile);
     static bool isTemporaryName(const juce::File& bankFile, const juce::String& name);
 

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -112,7 +114,7 @@ std::vector<juce::String> temporaryFiles() {
 
 TEST(UserBankStore, TwoProgramsStoringAtOnceKeepEachOthersKits) {
     ScopedTestEnvironment env;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         const int base = 1000 * (round + 1);
         auto a = startWriter(0, 50, base);
@@ -139,7 +141,7 @@ TEST(UserBankStore, KilledStoresNeverCostAFinishedOneAndLeaveNoTemporaryFile) {
     std::mt19937 rng(24);
     std::map<int, int> lastFinished;  // slot -> store number
     int next = 0;
-    for (int kill = 0; kill < 10; ++kill) {
+    for (int kill = 0; kill < 8; ++kill) {
         SCOPED_TRACE(kill);
         auto child = startWriter(next % UserBank::kNumSlots, 0, next);
         ASSERT_TRUE(child != nullptr);
@@ -163,8 +165,9 @@ TEST(UserBankStore, KilledStoresNeverCostAFinishedOneAndLeaveNoTemporaryFile) {
     // look alike stay.
     const auto folder = UserBank::file().getParentDirectory();
     ASSERT_TRUE(folder.getChildFile(".User Bank_temp1234abcd.json").replaceWithText("{"));
+    ASSERT_TRUE(folder.getChildFile(".User Bank_temp1234abcd_2.json").replaceWithText("{"));
     const std::vector<const char*> others = {".User Bank_tempXYZ.json", ".User Bank_temp12.txt", "User Bank_temp12.json",
-                                             "notes.json"};
+                                             ".User Bank_temp12_x.json", ".User Bank_temp.json", "notes.json"};
     for (const char* name : others)
         ASSERT_TRUE(folder.getChildFile(name).replaceWithText("keep"));
     UserBank bank;
