@@ -55,7 +55,7 @@ public:
                 return false;
             if (juce::Time::getMillisecondCounterHiRes() >= until)
                 return false;
-            juce::Thread::sleep(5);
+            juce::Thread::sleep(2);
         }
     }
 

@@ -66,6 +66,10 @@ TEST(UserBankWriter, DISABLED_Child) {
         }
         std::printf("stored %d\n", n0 + i);
         std::fflush(stdout);
+        // A pause between stores, as a program leaves between a user's saves:
+        // without one, a writer that takes the lock again at once could keep
+        // the other waiting for all its stores.
+        juce::Thread::sleep(10);
     }
 }
 
