@@ -16,6 +16,7 @@
 // no lock that the audio thread could wait on. Message thread only.
 
 #include "editor/Actions.h"
+#include "editor/Browser.h"
 #include "ui/HitAnalyser.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/Context.h"
@@ -110,6 +111,13 @@ public:
 
 private:
     void fillActions();
+    // The browser's four callbacks into the editor.
+    ui::Browser::Host browserHost();
+    // Shows the browser in the page's place on a tab for a channel, with the focus.
+    void openBrowser(ui::Browser::Tab tab, int channel);
+    // Stops the previews, hides the browser and shows the page again (nothing when
+    // the browser is closed).
+    void closeBrowser();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginEditor)
 };
