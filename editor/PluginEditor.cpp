@@ -79,6 +79,9 @@ PluginEditor::PluginEditor(PluginProcessor& p)
 }
 
 PluginEditor::~PluginEditor() {
+    // First, so that a fetch still running is cancelled and nothing is reported
+    // to a closing window.
+    updateCheck.reset();
     ui::theme::removeListener(this);
     stopTimer();
     if (lastWidth > 0 && settings != nullptr) {
@@ -153,5 +156,18 @@ void PluginEditor::filesDropped(const juce::StringArray&, int, int) {
 }
 
 void PluginEditor::startUpdateCheck() {
-    // placeholder: the update check is not built yet
+    newVersion = {};
+    updateCheck = std::make_unique<marvikostrel::UpdateCheck>(marvikostrel::kProductId,
+                                                              marvikostrel::kCurrentVersion);
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Undefined) return;
+    // The checker lives inside the editor and reports on the message thread.
+    updateCheck->start([this](const juce::String& version) {
+        newVersion = version;
+        if (content != nullptr) content->statusStrip.repaint();
+    });
+}
+
+void PluginEditor::toggleUpdateCheck() {
+    marvikostrel::UpdateCheck::toggleEnabled();
+    startUpdateCheck();
 }

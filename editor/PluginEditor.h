@@ -22,6 +22,7 @@
 #include "ui/Context.h"
 #include "ui/LookAndFeel.h"
 #include "ui/Theme.h"
+#include "update/UpdateCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -85,8 +86,17 @@ public:
     bool presetChanged() const;
     // Six random channels over the current kit, named "RANDOM KIT", one undo step.
     void randomKit();
-    // The update check (not built yet: does nothing).
+    // Starts the update check afresh (a new checker replaces the current one, which
+    // cancels its fetch): no notice until it reports; nothing more when the
+    // processor has no wrapper (it was not made by the standalone program), when
+    // MARVIKOSTREL_NO_UPDATE_CHECK is set or the check is off. A newer version it
+    // reports goes to newVersion and the status strip shows it.
     void startUpdateCheck();
+    // The main menu's "Check for updates": switches the check off or on (on
+    // fetches at once) and starts it again. Its tick is
+    // marvikostrel::UpdateCheck::isEnabled(); the menu's "Download version " item
+    // shows while newVersion is not empty and calls actions.openDownloadPage.
+    void toggleUpdateCheck();
 
     Content& getContent() { return *content; }
 
@@ -108,6 +118,7 @@ public:
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::Component::SafePointer<juce::AlertWindow> alertWindow;
     juce::String newVersion;
+    std::unique_ptr<marvikostrel::UpdateCheck> updateCheck;
 
 private:
     void fillActions();

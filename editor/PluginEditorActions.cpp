@@ -61,8 +61,8 @@ void PluginEditor::fillActions() {
         // placeholder: the channel menu is not built yet
     };
     actions.newVersion = [this] { return newVersion; };
-    actions.openDownloadPage = [] {
-        // placeholder: the update check and its download page are not built yet
+    actions.openDownloadPage = [this] {
+        if (updateCheck != nullptr) updateCheck->openDownloadPage();
     };
     actions.setTheme = [this](ui::theme::Id id) {
         ui::theme::set(id);
