@@ -67,8 +67,9 @@ for _ in $(seq 1 100); do [ -s "$work/display" ] && break; kill -0 "$xvfb_pid" 2
 [ -s "$work/display" ] || fail "Xvfb gave no display number"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# The program.
-HOME="$work/home" TAVO_VIVOR_TEST_DATA_DIR="$work/data" "$program" >"$work/program.log" 2>&1 &
+# The program, with its update check off (nothing leaves this machine).
+MARVIKOSTREL_NO_UPDATE_CHECK=1 MARVIKOSTREL_UPDATE_URL="http://127.0.0.1:9/updates.json" \
+    HOME="$work/home" TAVO_VIVOR_TEST_DATA_DIR="$work/data" "$program" >"$work/program.log" 2>&1 &
 app_pid=$!
 win=""
 for _ in $(seq 1 200); do
