@@ -96,3 +96,17 @@ function(tavo_add_folder_library folder)
         endif()
     endforeach()
 endfunction()
+
+# A link-only dependency of a lower folder on a higher one (the processor creating
+# its editor): tavo_<lower> links tavo_<higher> for every edition, without taking
+# its include paths or definitions.
+function(tavo_link_up lower higher)
+    if(TAVO_ENGINE_ONLY)
+        return()
+    endif()
+    foreach(edition IN LISTS TAVO_EDITIONS)
+        tavo_folder_library(${lower} ${edition} lower_name)
+        tavo_folder_library(${higher} ${edition} higher_name)
+        target_link_libraries(${lower_name} PRIVATE ${higher_name})
+    endforeach()
+endfunction()
