@@ -195,7 +195,12 @@ std::vector<float> HitAnalyser::toDb(const std::vector<double>& values, const st
     if (!(ref > 0.0)) return db;
     for (size_t i = 0; i < values.size(); ++i) {
         if (binTime(static_cast<int>(i)) > end) continue;
-        if (i < set.size() && set[i] && values[i] > 0.0)
+        if (i >= set.size() || !set[i])
+            // No window peak fell in this bin (early bins are shorter than a period of
+            // the tone): no value, so the curve joins its neighbours across it instead
+            // of dropping to the floor.
+            db[i] = std::numeric_limits<float>::quiet_NaN();
+        else if (values[i] > 0.0)
             db[i] = static_cast<float>(20.0 * std::log10(values[i] / ref));
     }
     return db;

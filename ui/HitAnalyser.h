@@ -10,7 +10,8 @@
 // t(i) = 0.001 x 20000^(i / 400) seconds (1 ms .. about 19.5 s). All curves of a
 // result are relative to the loud hit: 0 dB is the loudest (smoothed) tone bin of the
 // loud hit for the tone curves and its loudest noise bin for the noise curves; -inf
-// means nothing sounds in the bin.
+// means nothing sounds in the bin, NaN that the bin holds no value (no tone window
+// peak fell in it); the views join the values on either side of a NaN.
 //
 // Threads: request() is called on the message thread (the views' refresh); run()
 // renders on the analyser's own thread, never on the audio thread, with an engine of
@@ -76,7 +77,8 @@ public:
                                             const std::vector<bool>& set);
 
     // 20 log10(value / ref) per set bin with a value above 0 and a time not after
-    // end; -inf elsewhere, and everywhere when ref <= 0.
+    // end; NaN (no value) for a bin not set before end; -inf elsewhere, and
+    // everywhere when ref <= 0.
     static std::vector<float> toDb(const std::vector<double>& values, const std::vector<bool>& set,
                                    double end, double ref);
 

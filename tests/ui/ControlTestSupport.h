@@ -66,7 +66,7 @@ struct ControlTest : ::testing::Test {
     // A press and release at pos without moving.
     static void click(juce::Component& c, juce::Point<float> pos, int extra = 0, int clicks = 1) {
         c.mouseDown(event(c, pos, left(extra), pos, clicks));
-        c.mouseUp(event(c, pos, juce::ModifierKeys(extra), pos, clicks));
+        c.mouseUp(event(c, pos, left(extra), pos, clicks));  // JUCE reports the released button
     }
     // A double click as JUCE delivers it: two presses and releases, then the double click.
     static void doubleClick(juce::Component& c, juce::Point<float> pos) {
@@ -77,19 +77,20 @@ struct ControlTest : ::testing::Test {
     static void rightClick(juce::Component& c, juce::Point<float> pos) {
         const juce::ModifierKeys right(juce::ModifierKeys::rightButtonModifier);
         c.mouseDown(event(c, pos, right, pos));
-        c.mouseUp(event(c, pos, juce::ModifierKeys(), pos));
+        c.mouseUp(event(c, pos, right, pos));
     }
-    // A drag from `from` through each offset of `steps` (relative to from), with the
-    // given modifiers at each step, released at the last one.
+    // A drag from `from` through each offset of `steps` (relative to from), released at
+    // the last one; mods[0] are the extra modifiers of the press, mods[i + 1] those of
+    // step i (none where the list ends).
     static void drag(juce::Component& c, juce::Point<float> from, std::vector<juce::Point<float>> steps,
                      std::vector<int> mods = {}) {
         c.mouseDown(event(c, from, left(mods.empty() ? 0 : mods.front()), from));
         juce::Point<float> at = from;
         for (size_t i = 0; i < steps.size(); ++i) {
             at = from + steps[i];
-            c.mouseDrag(event(c, at, left(i < mods.size() ? mods[i] : 0), from, 1, true));
+            c.mouseDrag(event(c, at, left(i + 1 < mods.size() ? mods[i + 1] : 0), from, 1, true));
         }
-        c.mouseUp(event(c, at, juce::ModifierKeys(), from, 1, true));
+        c.mouseUp(event(c, at, left(mods.empty() ? 0 : mods.back()), from, 1, true));
     }
     static void wheel(juce::Component& c, float dy, bool smooth = false, float dx = 0.0f, int mods = 0) {
         juce::MouseWheelDetails w{};

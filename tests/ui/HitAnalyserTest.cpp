@@ -177,7 +177,7 @@ TEST(HitAnalyser, ConvertsLevelsToDecibels) {
     std::vector<bool> set(400, false);
     values[0] = 1.0;  set[0] = true;
     values[10] = 0.1; set[10] = true;
-    values[20] = 0.5; set[20] = false;  // not set: -inf
+    values[20] = 0.5; set[20] = false;  // not set: no value
     values[30] = 0.0; set[30] = true;   // silent: -inf
     values[300] = 0.01; set[300] = true;  // after the end: -inf
     const double end = ui::HitAnalyser::binTime(200);
@@ -185,10 +185,11 @@ TEST(HitAnalyser, ConvertsLevelsToDecibels) {
     ASSERT_EQ(db.size(), 400u);
     EXPECT_FLOAT_EQ(db[0], 0.0f);
     EXPECT_FLOAT_EQ(db[10], -20.0f);
-    EXPECT_EQ(db[20], kMinusInf);
+    EXPECT_TRUE(std::isnan(db[20]));
+    EXPECT_TRUE(std::isnan(db[1]));
     EXPECT_EQ(db[30], kMinusInf);
     EXPECT_EQ(db[300], kMinusInf);
-    EXPECT_EQ(db[1], kMinusInf);
+    EXPECT_EQ(db[301], kMinusInf);  // after the end, set or not
 
     // A silent part (reference 0) is -inf everywhere.
     for (float v : ui::HitAnalyser::toDb(values, set, 100.0, 0.0)) EXPECT_EQ(v, kMinusInf);

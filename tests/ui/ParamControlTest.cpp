@@ -48,7 +48,7 @@ TEST_F(ParamControlTest, DragDistancesBecomeValuesInOneUndoStep) {
         {"choice with Shift: per 28 px", 0, kFilterType, 0, {{0, -56}}, {shift, shift}, 2},
         {"choice stops at its last value", 0, kFilterType, 2, {{0, -500}}, {}, 6},
         {"Shift pressed mid-drag goes on without a jump", -1, kMaster, 0,
-         {{0, -100}, {0, -100}, {0, -200}}, {0, shift, shift}, 64},
+         {{0, -100}, {0, -100}, {0, -200}}, {0, 0, shift, shift}, 64},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
