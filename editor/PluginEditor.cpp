@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/EditorSettings.h"
+#include "editor/KitLoading.h"
 #include "editor/PluginEditorContent.h"
 
 #include <cmath>
@@ -9,6 +10,7 @@ namespace {
 
 constexpr const char* kThemeKey = "theme";
 constexpr const char* kWidthKey = "width";
+constexpr const char* kPreviewKey = "preview";
 constexpr int kTooltipDelayMs = 600;
 constexpr int kTimerHz = 30;
 constexpr int kLastTouchedIndex = 25;  // tone_pitch: what the readouts show first
@@ -43,7 +45,7 @@ PluginEditor::PluginEditor(PluginProcessor& p)
     analyser->startThread(juce::Thread::Priority::low);
     context.analyser = analyser.get();
 
-    content = std::make_unique<Content>(context, actions);
+    content = std::make_unique<Content>(context, actions, browserHost());
     addAndMakeVisible(*content);
     tooltipWindow = std::make_unique<juce::TooltipWindow>(content.get(), kTooltipDelayMs);
 
@@ -54,8 +56,8 @@ PluginEditor::PluginEditor(PluginProcessor& p)
     if (settings != nullptr)
         ui::theme::set(ui::theme::fromKey(settings->getValue(kThemeKey), ui::theme::current()));
 
-    // The browser's preview switch ("preview", on when missing) is the browser's to
-    // read once it exists.
+    // The browser's preview switch: "preview", on when missing.
+    content->browser.previewOn = settings == nullptr || settings->getBoolValue(kPreviewKey, true);
 
     // Window size: the stored width, else one that fits the display.
     const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
@@ -77,6 +79,9 @@ PluginEditor::PluginEditor(PluginProcessor& p)
 }
 
 PluginEditor::~PluginEditor() {
+    // First, so that a fetch still running is cancelled and nothing is reported
+    // to a closing window.
+    updateCheck.reset();
     ui::theme::removeListener(this);
     stopTimer();
     if (lastWidth > 0 && settings != nullptr) {
@@ -114,6 +119,29 @@ void PluginEditor::themeChanged() {
     repaint();
 }
 
+ui::Browser::Host PluginEditor::browserHost() {
+    ui::Browser::Host host;
+    host.loadKit = [this](int bank, int index) { loadBankKit(bank, index); };
+    host.loadSound = [this](const Sound& sound, int channel, int) { loading::loadSound(processor, sound, channel); };
+    host.close = [this] { closeBrowser(); };
+    host.previewChanged = [this](bool on) { writeSetting(kPreviewKey, on); };
+    return host;
+}
+
+void PluginEditor::openBrowser(ui::Browser::Tab tab, int channel) {
+    content->browserOpen = true;
+    content->layout(page);
+    content->browser.open(tab, channel);
+    content->browser.grabKeyboardFocus();
+}
+
+void PluginEditor::closeBrowser() {
+    if (!content->browserOpen) return;
+    processor.stopPreview();
+    content->browserOpen = false;
+    content->layout(page);
+}
+
 void PluginEditor::writeSetting(const juce::String& key, const juce::var& value) {
     if (settings == nullptr) return;
     settingsMTime = editorsettings::write(*settings, key, value);
@@ -128,5 +156,18 @@ void PluginEditor::filesDropped(const juce::StringArray&, int, int) {
 }
 
 void PluginEditor::startUpdateCheck() {
-    // placeholder: the update check is not built yet
+    newVersion = {};
+    updateCheck = std::make_unique<marvikostrel::UpdateCheck>(marvikostrel::kProductId,
+                                                              marvikostrel::kCurrentVersion);
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Undefined) return;
+    // The checker lives inside the editor and reports on the message thread.
+    updateCheck->start([this](const juce::String& version) {
+        newVersion = version;
+        if (content != nullptr) content->statusStrip.repaint();
+    });
+}
+
+void PluginEditor::toggleUpdateCheck() {
+    marvikostrel::UpdateCheck::toggleEnabled();
+    startUpdateCheck();
 }

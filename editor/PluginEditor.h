@@ -16,11 +16,13 @@
 // no lock that the audio thread could wait on. Message thread only.
 
 #include "editor/Actions.h"
+#include "editor/Browser.h"
 #include "ui/HitAnalyser.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/Context.h"
 #include "ui/LookAndFeel.h"
 #include "ui/Theme.h"
+#include "update/UpdateCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -84,8 +86,17 @@ public:
     bool presetChanged() const;
     // Six random channels over the current kit, named "RANDOM KIT", one undo step.
     void randomKit();
-    // The update check (not built yet: does nothing).
+    // Starts the update check afresh (a new checker replaces the current one, which
+    // cancels its fetch): no notice until it reports; nothing more when the
+    // processor has no wrapper (it was not made by the standalone program), when
+    // MARVIKOSTREL_NO_UPDATE_CHECK is set or the check is off. A newer version it
+    // reports goes to newVersion and the status strip shows it.
     void startUpdateCheck();
+    // The main menu's "Check for updates": switches the check off or on (on
+    // fetches at once) and starts it again. Its tick is
+    // marvikostrel::UpdateCheck::isEnabled(); the menu's "Download version " item
+    // shows while newVersion is not empty and calls actions.openDownloadPage.
+    void toggleUpdateCheck();
 
     Content& getContent() { return *content; }
 
@@ -107,9 +118,17 @@ public:
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::Component::SafePointer<juce::AlertWindow> alertWindow;
     juce::String newVersion;
+    std::unique_ptr<marvikostrel::UpdateCheck> updateCheck;
 
 private:
     void fillActions();
+    // The browser's four callbacks into the editor.
+    ui::Browser::Host browserHost();
+    // Shows the browser in the page's place on a tab for a channel, with the focus.
+    void openBrowser(ui::Browser::Tab tab, int channel);
+    // Stops the previews, hides the browser and shows the page again (nothing when
+    // the browser is closed).
+    void closeBrowser();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginEditor)
 };

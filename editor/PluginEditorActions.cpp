@@ -9,6 +9,8 @@
 #include "editor/PresetSource.h"
 #include "plugin/HostValue.h"
 
+#include <algorithm>
+
 namespace {
 
 presetsource::Source sourceOf(const PluginProcessor& p) {
@@ -24,16 +26,10 @@ void PluginEditor::fillActions() {
         // placeholder: the main menu is not built yet
     };
     actions.toggleBrowser = [this](juce::Component*) {
-        if (content->browserOpen) {
-            processor.stopPreview();
-            content->browserOpen = false;
-            content->layout(page);
-        } else {
-            content->browserOpen = true;
-            content->layout(page);
-            // placeholder: opening the browser on its kits tab (for channel
-            // max(page - 1, 0)) and giving it the keyboard focus come with the browser
-        }
+        if (content->browserOpen)
+            closeBrowser();
+        else
+            openBrowser(ui::Browser::Tab::kits, std::max(page - 1, 0));
     };
     actions.stepPreset = [this](int delta) { stepPreset(delta); };
     actions.kitName = [this] { return processor.kitName; };
@@ -60,18 +56,13 @@ void PluginEditor::fillActions() {
     actions.pasteChannel = [](int) {
         // placeholder: the channel clipboard is not built yet
     };
-    actions.browseSounds = [this](int, juce::Component*) {
-        content->browserOpen = true;
-        content->layout(page);
-        // placeholder: opening the browser on its sounds tab for the channel and
-        // giving it the keyboard focus come with the browser
-    };
+    actions.browseSounds = [this](int channel, juce::Component*) { openBrowser(ui::Browser::Tab::sounds, channel); };
     actions.channelMenu = [](int, juce::Component*) {
         // placeholder: the channel menu is not built yet
     };
     actions.newVersion = [this] { return newVersion; };
-    actions.openDownloadPage = [] {
-        // placeholder: the update check and its download page are not built yet
+    actions.openDownloadPage = [this] {
+        if (updateCheck != nullptr) updateCheck->openDownloadPage();
     };
     actions.setTheme = [this](ui::theme::Id id) {
         ui::theme::set(id);

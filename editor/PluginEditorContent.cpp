@@ -2,8 +2,8 @@
 
 #include "ui/LookAndFeel.h"
 
-PluginEditor::Content::Content(ui::Context& context, ui::Actions& actions)
-    : statusStrip(context, actions), header(context, actions) {
+PluginEditor::Content::Content(ui::Context& context, ui::Actions& actions, ui::Browser::Host&& browserHost)
+    : statusStrip(context, actions), header(context, actions), browser(context, std::move(browserHost)) {
     addAndMakeVisible(statusStrip);
     addAndMakeVisible(header);
     kitPage = std::make_unique<ui::PlaceholderPage>("KIT PAGE");

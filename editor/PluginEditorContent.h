@@ -12,9 +12,10 @@
 //   browser in the page's place while open (the page is hidden)
 //   link    1292, 869, 120, 17, always in front
 //
-// The kit page, the channel pages, the browser and the link are plain placeholders
+// The kit page, the channel pages and the link are plain placeholders
 // until their own classes exist. Message thread only.
 
+#include "editor/Browser.h"
 #include "editor/Header.h"
 #include "editor/PlaceholderPage.h"
 #include "editor/PluginEditor.h"
@@ -25,7 +26,8 @@
 
 class PluginEditor::Content : public juce::Component {
 public:
-    Content(ui::Context& context, ui::Actions& actions);
+    // The browser takes over the host callbacks the editor made for it.
+    Content(ui::Context& context, ui::Actions& actions, ui::Browser::Host&& browserHost);
     ~Content() override;
 
     // Positions and shows the children for a page (0 kit, 1..6 channel pages) and the
@@ -39,7 +41,7 @@ public:
     ui::Header header;
     std::unique_ptr<juce::Component> kitPage;                    // placeholder for the kit page
     std::vector<std::unique_ptr<juce::Component>> channelPages;  // placeholders, channel 0..5
-    ui::PlaceholderPage browser{""};                             // placeholder for the browser
+    ui::Browser browser;                                         // the kit and sound browser
     bool browserOpen = false;
     ui::PlaceholderPage link{""};                                // placeholder for the web link
 };

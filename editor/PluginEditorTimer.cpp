@@ -95,8 +95,9 @@ void PluginEditor::timerCallback() {
         header.repaint();
     }
 
-    // The kit page, the channel pages and the browser are refreshed here once they
-    // are part of the content.
+    // The browser follows the processor's kit while it is shown. The kit page and
+    // the channel pages are refreshed here once they are part of the content.
+    if (content->browserOpen) content->browser.refresh();
 
     // 5. Every parameter control that is showing (hidden pages are skipped).
     for (auto* control : context.controls)

@@ -78,6 +78,9 @@ UpdateCheck::~UpdateCheck() {
 }
 
 bool UpdateCheck::start(std::function<void(const juce::String&)> callback) {
+    // A fetch of an earlier start ends first, outside the state lock, which its
+    // worker may be waiting for.
+    fetcher.reset();
     if (juce::SystemStats::getEnvironmentVariable(kNoUpdateCheckVariable, {}).isNotEmpty())
         return false;
     juce::var latest;
