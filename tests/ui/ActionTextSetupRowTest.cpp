@@ -104,6 +104,7 @@ TEST_F(ActionTextSetupRowTest, SetupRowDragsAndClamps) {
         drag(*r, {100, 12}, {{0, c.dy}}, {0, c.mods});
         EXPECT_EQ(stored, c.expected);
     }
+    pumpMessages(500);  // the click that the 2 px press scheduled
 }
 
 TEST_F(ActionTextSetupRowTest, SetupRowListsFlatOrInBlocksOfTwelve) {
