@@ -98,13 +98,16 @@ TEST_F(ParamControlTest, APressUnderTheThresholdIsADelayedClick) {
         menus.clear();
         auto control = make(0, c.index);
         const int before = valueOf(0, c.index);
+        const auto pressed = juce::Time::getMillisecondCounterHiRes();
         drag(*control, {30, 30}, {{0, -2}, {1, 2}});
         EXPECT_EQ(valueOf(0, c.index), before);
         EXPECT_TRUE(processor->undoStack.empty());
         pumpMessages(200);
-        EXPECT_TRUE(menus.empty());
-        EXPECT_EQ(control->textEntry, nullptr);
-        pumpMessages(400);
+        if (juce::Time::getMillisecondCounterHiRes() - pressed < 400.0) {  // not yet due
+            EXPECT_TRUE(menus.empty());
+            EXPECT_EQ(control->textEntry, nullptr);
+        }
+        tavo::test::pumpUntil([&] { return !menus.empty() || control->textEntry != nullptr; });
         EXPECT_EQ(menus.size(), c.list ? 1u : 0u);
         EXPECT_EQ(control->textEntry != nullptr, !c.list);
         if (c.list) {
@@ -171,7 +174,7 @@ TEST_F(ParamControlTest, WheelStepsAndOneUndoStepPerRun) {
         EXPECT_EQ(valueOf(c.channel, c.index), c.expected);
         EXPECT_TRUE(control->gestureOpen);
         EXPECT_TRUE(processor->undoStack.empty());
-        pumpMessages(650);
+        tavo::test::pumpUntil([&] { return !control->gestureOpen; });
         EXPECT_FALSE(control->gestureOpen);
         EXPECT_EQ(processor->editDepth, 0);
         EXPECT_EQ(processor->undoStack.size(), 1u);
