@@ -154,8 +154,9 @@ TEST_F(ActionTextSetupRowTest, SetupRowClickOpensTheListAndStoresTheAnswer) {
     const auto pressed = juce::Time::getMillisecondCounterHiRes();
     click(*r, {100, 12});
     pumpMessages(200);
-    if (juce::Time::getMillisecondCounterHiRes() - pressed < 400.0)  // not yet due
+    if (juce::Time::getMillisecondCounterHiRes() - pressed < 400.0) {  // not yet due
         EXPECT_TRUE(menus.empty());
+    }
     tavo::test::pumpUntil([&] { return !menus.empty(); });
     ASSERT_EQ(menus.size(), 1u);
     const auto texts = itemTexts(menus[0].menu);

@@ -452,3 +452,60 @@ TEST_F(ParamControlTest, TheNextBlockPlaysAnEditedValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host that offers its own items for every parameter.
+struct HostMenu : juce::HostProvidedContextMenu {
+    explicit HostMenu(bool onlySeparators) : separatorsOnly(onlySeparators) {}
+    juce::PopupMenu getEquivalentPopupMenu() const override {
+        juce::PopupMenu m;
+        if (separatorsOnly) {
+            m.addSeparator();
+            return m;
+        }
+        m.addItem(1, "Automate");
+        m.addSeparator();
+        m.addItem(2, "Learn MIDI CC");
+        return m;
+    }
+    void showNativeMenu(juce::Point<int>) const override {}
+    bool separatorsOnly;
+};
+
+struct Host : juce::AudioProcessorEditorHostContext {
+    std::unique_ptr<juce::HostProvidedContextMenu> getContextMenuForParameter(
+        const juce::AudioProcessorParameter*) const override {
+        return std::make_unique<HostMenu>(separatorsOnly);
+    }
+    bool separatorsOnly = false;
+};
+
+TEST_F(ParamControlTest, MenuEndsWithTheHostsOwnItems) {
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    auto control = make(0, kNoiseDecay);
+    rightClick(*control, {30, 30});
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(itemTexts(menus[0].menu).back(), "Paste value");  // no host context: nothing more
+
+    Host host;
+    editor->setHostContext(&host);
+    rightClick(*control, {30, 30});
+    ASSERT_EQ(menus.size(), 2u);
+    auto texts = itemTexts(menus[1].menu);
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(std::vector<juce::String>(texts.end() - 4, texts.end()),
+              (std::vector<juce::String>{"---", "Automate", "---", "Learn MIDI CC"}));
+
+    host.separatorsOnly = true;
+    rightClick(*control, {30, 30});
+    ASSERT_EQ(menus.size(), 3u);
+    EXPECT_EQ(itemTexts(menus[2].menu).back(), "Paste value");
+    editor->setHostContext(nullptr);
+    menus.clear();
+    control.reset();
+    editor.reset();
+}
+
+}  // namespace
