@@ -6,7 +6,7 @@
 // "velocity_curve"). Both programs write and read this text, so a channel travels
 // between channels, kits and running programs. Message thread only.
 
-#include "engine/ParamTable.h"
+#include "engine/core/ParamTable.h"
 
 #include <juce_core/juce_core.h>
 
