@@ -36,6 +36,12 @@ target_compile_definitions(tavo_juce
     INTERFACE
         $<TARGET_PROPERTY:tavo_juce,COMPILE_DEFINITIONS>)
 
+# The program's JACK client is "Tavo Vivor", not JUCE's default name. Only the audio
+# device module reads it, so only that file gets the definition.
+get_target_property(tavo_juce_modules_dir juce::juce_audio_devices INTERFACE_JUCE_MODULE_PATH)
+set_property(SOURCE ${tavo_juce_modules_dir}/juce_audio_devices/juce_audio_devices.cpp
+    TARGET_DIRECTORY tavo_juce APPEND PROPERTY COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Tavo Vivor\"")
+
 target_include_directories(tavo_juce
     INTERFACE $<TARGET_PROPERTY:tavo_juce,INCLUDE_DIRECTORIES>)
 

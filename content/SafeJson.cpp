@@ -34,58 +34,55 @@ void appendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-// Well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF);
-// each maximal invalid subsequence becomes one U+FFFD, and so does a NUL byte.
+// The length of the well-formed UTF-8 sequence at p[i] (no overlong forms, no
+// surrogates, nothing above U+10FFFF), or, as a negative number, the length of
+// the maximal invalid subsequence there. A NUL byte counts as valid (length 1).
+long sequenceAt(const unsigned char* p, size_t n, size_t i) {
+    const unsigned c = p[i];
+    if (c < 0x80)
+        return 1;
+    size_t len = 0;
+    if (c >= 0xC2 && c <= 0xDF)
+        len = 2;
+    else if (c >= 0xE0 && c <= 0xEF)
+        len = 3;
+    else if (c >= 0xF0 && c <= 0xF4)
+        len = 4;
+    if (len == 0)
+        return -1;
+    size_t j = 1;
+    for (; j < len; ++j) {
+        if (i + j >= n)
+            break;
+        const unsigned b = p[i + j];
+        unsigned lo = 0x80, hi = 0xBF;
+        if (j == 1) {
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        }
+        if (b < lo || b > hi)
+            break;
+    }
+    return j < len ? -static_cast<long>(j) : static_cast<long>(len);
+}
+
+// Well-formed UTF-8: each maximal invalid subsequence becomes one U+FFFD, and so
+// does a NUL byte.
 std::string sanitizeUtf8(const unsigned char* p, size_t n) {
     std::string out;
     out.reserve(n);
     size_t i = 0;
     while (i < n) {
-        const unsigned c = p[i];
-        if (c == 0) {
+        const long len = sequenceAt(p, n, i);
+        if (len < 0 || p[i] == 0) {
             appendUtf8(out, kReplacement);
-            ++i;
+            i += len < 0 ? static_cast<size_t>(-len) : 1;
             continue;
         }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        size_t len = 0;
-        if (c >= 0xC2 && c <= 0xDF)
-            len = 2;
-        else if (c >= 0xE0 && c <= 0xEF)
-            len = 3;
-        else if (c >= 0xF0 && c <= 0xF4)
-            len = 4;
-        if (len == 0) {
-            appendUtf8(out, kReplacement);
-            ++i;
-            continue;
-        }
-        size_t j = 1;
-        for (; j < len; ++j) {
-            if (i + j >= n)
-                break;
-            const unsigned b = p[i + j];
-            unsigned lo = 0x80, hi = 0xBF;
-            if (j == 1) {
-                if (c == 0xE0) lo = 0xA0;
-                if (c == 0xED) hi = 0x9F;
-                if (c == 0xF0) lo = 0x90;
-                if (c == 0xF4) hi = 0x8F;
-            }
-            if (b < lo || b > hi)
-                break;
-        }
-        if (j < len) {
-            appendUtf8(out, kReplacement);
-            i += j;
-            continue;
-        }
-        out.append(reinterpret_cast<const char*>(p + i), len);
-        i += len;
+        out.append(reinterpret_cast<const char*>(p + i), static_cast<size_t>(len));
+        i += static_cast<size_t>(len);
     }
     return out;
 }
@@ -416,6 +413,17 @@ void write(std::string& out, const juce::var& v, int indent, bool oneLine) {
 }
 
 }  // namespace
+
+bool isValidUtf8(const void* utf8, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(utf8);
+    for (size_t i = 0; i < size;) {
+        const long len = sequenceAt(p, size, i);
+        if (len < 0 || p[i] == 0)
+            return false;
+        i += static_cast<size_t>(len);
+    }
+    return true;
+}
 
 juce::String textFromUtf8(const void* utf8, size_t size) {
     if (utf8 == nullptr || size == 0)

@@ -44,6 +44,11 @@ Parsed parse(const juce::String& text);
 // (callers that treat a missing file differently test for it first).
 Parsed parseFile(const juce::File& file);
 
+// Whether bytes are strictly well-formed UTF-8 with no NUL byte: no overlong
+// forms, no encoded surrogates, nothing above U+10FFFF, no stray continuation
+// bytes, no sequence cut short by the end.
+bool isValidUtf8(const void* utf8, size_t size);
+
 // Text from UTF-8 bytes, every invalid sequence replaced by U+FFFD (a NUL byte
 // also reads as U+FFFD, since juce::String cannot hold one).
 juce::String textFromUtf8(const void* utf8, size_t size);

@@ -38,12 +38,29 @@ public:
         bool unreadable() const { return state == FileState::unreadable; }
     };
 
+    // Why store() set the old file aside before writing.
+    enum class SetAside {
+        none,        // nothing was set aside
+        unreadable,  // the old file could not be read or parsed
+        unkept,      // the old file read, but held content the new file would
+                     // not keep (slots that are not kits, more than 100 slots,
+                     // other keys, another "version", values out of range)
+    };
+
     // The outcome of store().
     struct StoreResult {
         bool ok = false;
         juce::String error;   // why nothing was stored (empty when ok)
-        juce::File keptAs;    // where an unreadable old file was set aside, if one was
+        juce::File keptAs;    // where the old file was set aside, if it was
+        SetAside setAside = SetAside::none;
+
+        // The sentence for the box after the save about the file kept aside;
+        // empty when nothing was set aside.
+        juce::String notice() const;
     };
+
+    // How long a store waits for another program's store to finish.
+    static constexpr int kLockWaitMs = 3000;
 
     UserBank() = default;
     UserBank(const UserBank&) = delete;
@@ -61,6 +78,7 @@ public:
 
     // Re-reads the file and replaces all 100 slots (empty slots where the file
     // gives no kit). Says whether the file was loaded, missing or unreadable.
+    // When no store is under way, stale temporary files of the bank are removed.
     ReadResult reload();
 
     // A copy of a slot; the index is clamped to 0..99.
@@ -73,19 +91,31 @@ public:
     // The file's text for the slots as they are now.
     juce::String fileText() const;
 
-    // Stores a kit in a slot (clamped to 0..99) and writes the whole file: the
-    // file is reloaded first so that kits stored meanwhile by another instance
-    // survive; the kit's name is cleaned. When the existing file is unreadable it
-    // is never written over: it is first renamed to "User Bank.json.unreadable-"
-    // + yyyymmdd-hhmmss (keptAs), and nothing is stored if that fails. The file
-    // is written to a temporary sibling and moved into place only when the whole
-    // text was written, creating its folder first. A failed write leaves the slot
-    // in memory as it was and reports the error.
-    StoreResult store(int slot, const Kit& kit);
+    // Stores a kit in a slot (clamped to 0..99) and writes the whole file. The
+    // steps from re-reading the file to replacing it hold an advisory lock on
+    // "User Bank.json.lock" beside it, so a store of another program (or another
+    // window) never falls between them and no finished store is lost; when the
+    // lock is not free within lockWaitMs nothing is stored and the error says so.
+    // Under the lock: stale temporary files of earlier stores that were cut
+    // short are removed; the file is reloaded; when it is unreadable, or would
+    // lose content it holds by being rewritten, it is first renamed to
+    // "User Bank.json.unreadable-" + yyyymmdd-hhmmss (keptAs), and nothing is
+    // stored if that fails; the new text goes to a temporary sibling, is flushed
+    // to disk and then moved into place. The kit's name is cleaned. A failed
+    // write leaves the slot in memory as it was and reports the error.
+    StoreResult store(int slot, const Kit& kit, int lockWaitMs = kLockWaitMs);
+
+    // The lock file of a bank file, and whether a temporary file name is one of
+    // the bank's own (".User Bank_temp" + hexadecimal digits, optionally "_" +
+    // a number, + ".json").
+    static juce::File lockFile(const juce::File& bankFile);
+    static bool isTemporaryName(const juce::File& bankFile, const juce::String& name);
 
     juce::CriticalSection lock;            // recursive; guards slots
     std::array<Kit, kNumSlots> slots{};    // slot 0..99; "INIT" marks an empty slot
 
 private:
     static int clampSlot(int slot);
+    // reload() without the clean-up; `parsed` receives the file's JSON value.
+    ReadResult read(juce::var& parsed);
 };

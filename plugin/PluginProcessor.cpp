@@ -1,5 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -103,7 +105,7 @@ void PluginProcessor::changeProgramName(int, const juce::String&) {}
 void PluginProcessor::releaseResources() {}
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor() {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new PluginEditor(*this);
 }
 
 void PluginProcessor::prepareToPlay(double sampleRate, int) {

@@ -49,6 +49,14 @@ public:
     static constexpr int kPresetChannelPreset = 200;
     static constexpr int kPresetSound = 300;
 
+    // What a preset source (a `presetBank` code and a `presetIndex`) names: a kit
+    // of a built-in kit bank, a USER slot (which may be empty), a built-in channel
+    // preset or a library sound. Every other pair, however large or negative (a
+    // restored state keeps the fields as it finds them), names nothing, so a
+    // caller that checks first never indexes outside a list. Any thread.
+    enum class PresetKind { none, bankKit, userKit, channelPreset, sound };
+    static PresetKind presetKind(int bank, int index);
+
     // One row of the host-parameter table, in host-parameter order.
     struct HostParam {
         juce::RangedAudioParameter* parameter = nullptr;

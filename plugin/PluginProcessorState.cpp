@@ -6,6 +6,9 @@
 
 #include "plugin/PluginProcessor.h"
 
+#include "content/BuiltInContent.h"
+#include "content/SafeXml.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -62,7 +65,7 @@ int readInt(const juce::ValueTree& tree, const juce::Identifier& key, int absent
 
 // The XML text of a state block, or nothing when the header is not right. The
 // text is the first min(L, size - 8) bytes after the header, up to a zero byte;
-// text that is not UTF-8 is refused.
+// text that fails the XML pre-check is refused.
 std::optional<juce::String> stateText(const void* data, int size) {
     if (data == nullptr || size <= 8)
         return std::nullopt;
@@ -77,12 +80,29 @@ std::optional<juce::String> stateText(const void* data, int size) {
     const int end = static_cast<int>(std::find(text, text + available, '\0') - text);
     if (end == 0)
         return juce::String();
-    if (!juce::CharPointer_UTF8::isValidString(text, end))
+    // Strict UTF-8, within the size and nesting limits, each attribute once and
+    // no entity the parser would expand into elements: a state that passes can
+    // neither overflow the parser's stack nor change in its next save.
+    if (safexml::check(text, static_cast<size_t>(end)).isNotEmpty())
         return std::nullopt;
     return juce::String(juce::CharPointer_UTF8(text), juce::CharPointer_UTF8(text + end));
 }
 
 }  // namespace
+
+PluginProcessor::PresetKind PluginProcessor::presetKind(int bank, int index) {
+    const auto within = [index](size_t size) { return index >= 0 && static_cast<size_t>(index) < size; };
+    const auto& banks = presets::kitBanks();
+    if (bank >= 0 && static_cast<size_t>(bank) < banks.size())
+        return within(banks[static_cast<size_t>(bank)].kits.size()) ? PresetKind::bankKit : PresetKind::none;
+    if (bank == kPresetUserBank)
+        return within(static_cast<size_t>(UserBank::kNumSlots)) ? PresetKind::userKit : PresetKind::none;
+    if (bank == kPresetChannelPreset)
+        return within(presets::channelPresets().size()) ? PresetKind::channelPreset : PresetKind::none;
+    if (bank == kPresetSound)
+        return within(presets::sounds().size()) ? PresetKind::sound : PresetKind::none;
+    return PresetKind::none;
+}
 
 void PluginProcessor::getStateInformation(juce::MemoryBlock& destData) {
     juce::ValueTree state = parameters.copyState();

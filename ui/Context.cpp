@@ -10,9 +10,8 @@ namespace {
 
 constexpr int kChannels = 6;
 
-// The definition of a parameter index: the kit-wide ones (102..106, global set true)
-// or the first per-channel definition with that index (global set false); null when
-// there is none, global then left as it was.
+}  // namespace
+
 const tavo::host::ParamDef* findDef(int index, bool& global) {
     if (index >= tavo::host::kMasterLevel && index <= tavo::host::kEchoDivision) {
         const auto defs = tavo::host::globalParams();
@@ -31,8 +30,6 @@ const tavo::host::ParamDef* findDef(int index, bool& global) {
     }
     return nullptr;
 }
-
-}  // namespace
 
 Context::Context(PluginProcessor* processorToUse, PluginEditor* editorThatOwnsThis)
     : processor(processorToUse), editor(editorThatOwnsThis) {}

@@ -24,10 +24,19 @@
 class PluginProcessor;
 class PluginEditor;
 
+namespace tavo::host {
+struct ParamDef;
+}
+
 namespace ui {
 
 class ParamControl;
 class HitAnalyser;
+
+// The definition behind a parameter index: one of the kit-wide ones (102..106; global
+// becomes true) or the first per-channel definition with that index (global becomes
+// false); null when there is none, global then left as it was.
+const tavo::host::ParamDef* findDef(int index, bool& global);
 
 class Context {
 public:

@@ -3,12 +3,16 @@
 
 #include "ProcessorTestSupport.h"
 
+#include "content/BuiltInContent.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -438,6 +442,242 @@ TEST(State, MutatedBlocksRestoreOnlyValuesInRange) {
     // The mutations reach both the refusals and the value readers.
     EXPECT_GT(accepted, 100);
     EXPECT_LT(accepted, 1100);
+}
+
+
+// What a restore accepted, its next save writes again: that save read into a
+// fresh processor gives the same state and saves to the same bytes.
+void expectSaveReadsBackTheSame(const std::string& bytes) {
+    PluginProcessor first;
+    restore(first, bytes);
+    const std::string saved = bytesOf(first);
+    PluginProcessor second;
+    restore(second, saved);
+    EXPECT_EQ(observe(second), observe(first));
+    EXPECT_EQ(bytesOf(second), saved);
+}
+
+// A state whose root holds `levels` - 1 nested elements below it.
+std::string nestedState(int levels) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TavoVivor kitName=\"DEEP\">";
+    for (int i = 1; i < levels; ++i)
+        xml += "<X>";
+    for (int i = 1; i < levels; ++i)
+        xml += "</X>";
+    return block(xml + "</TavoVivor>\r\n");
+}
+
+TEST(State, DeeplyNestedStatesAreRefusedBeforeParsing) {
+    PluginProcessor p;
+    makeBusy(p);
+    const Observed before = observe(p);
+    // Far above the limit: the parser alone would overflow the stack here.
+    for (int levels : {65, 1000, 20000, 100000, 400000}) {
+        SCOPED_TRACE(levels);
+        restore(p, nestedState(levels));
+        EXPECT_EQ(observe(p), before);
+    }
+    // At the limit the state loads, keeps its nesting and saves readably.
+    restore(p, nestedState(64));
+    EXPECT_EQ(p.kitName, "DEEP");
+    const std::string saved = bytesOf(p);
+    int kept = 0;
+    for (auto at = saved.find("<X>"); at != std::string::npos; at = saved.find("<X>", at + 1))
+        ++kept;
+    EXPECT_EQ(kept, 62);  // the innermost element is written as <X/>
+    expectSaveReadsBackTheSame(nestedState(64));
+}
+
+TEST(State, LargestStatesTheProgramWritesStillLoad) {
+    PluginProcessor source;
+    makeBusy(source);
+    for (int c = 0; c < 6; ++c)
+        source.channelNames[static_cast<size_t>(c)] = juce::String::fromUTF8("\xf0\x9f\xa5\x81\xc3\xa4<&>\"'ABCDEFGHI");
+    source.kitName = juce::String::fromUTF8("\xc3\xa4<&>\"'\x01\t\r\n ") + juce::String::repeatedString("K", 4000);
+    source.presetBank = INT_MAX;
+    source.presetIndex = INT_MIN;
+    const std::string bytes = bytesOf(source);
+    PluginProcessor p;
+    restore(p, bytes);
+    EXPECT_EQ(observe(p), observe(source));
+    EXPECT_EQ(bytesOf(p), bytes);
+}
+
+TEST(State, StatesOverTheSizeLimitAreRefused) {
+    PluginProcessor p;
+    const Observed before = observe(p);
+    restore(p, block("<TavoVivor kitName=\"" + std::string(5 * 1024 * 1024, 'K') + "\"/>"));
+    EXPECT_EQ(observe(p), before);
+}
+
+// A block from a busy processor with one text replaced.
+std::string busyStateWith(const std::string& from, const std::string& to) {
+    PluginProcessor source;
+    makeBusy(source);
+    setValue(source, "c1_level", 7);
+    const std::string good = bytesOf(source);
+    std::string xml = good.substr(8, good.size() - 9);
+    const auto at = xml.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        xml.replace(at, from.size(), to);
+    return block(xml);
+}
+
+TEST(State, RepeatedAttributesAreRefusedSoNoValueChangesAtTheNextSave) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"value twice", busyStateWith("id=\"c1_level\" value=\"7.0\"", "id=\"c1_level\" value=\"7.0\" value=\"30\"")},
+        {"id twice", busyStateWith("id=\"c1_level\" value=\"7.0\"", "id=\"c1_level\" id=\"c2_level\" value=\"7.0\"")},
+        {"kit name twice", busyStateWith("kitName=", "kitName=\"OTHER\" kitName=")},
+        {"channel name twice", busyStateWith("name=\"Name 1\"", "name=\"Name 1\" name=\"Second\"")},
+        {"unknown attribute twice", busyStateWith("<SETUP ", "<SETUP extra=\"1\" extra='2' ")},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        PluginProcessor p;
+        const Observed before = observe(p);
+        restore(p, bytes);
+        EXPECT_EQ(observe(p), before);
+        expectSaveReadsBackTheSame(bytes);
+    }
+    // The same state without the repetition loads.
+    PluginProcessor p;
+    restore(p, busyStateWith("id=\"c1_level\" value=\"7.0\"", "id=\"c1_level\" value=\"7.0\""));
+    EXPECT_EQ(valueOf(p, "c1_level"), 7);
+}
+
+TEST(State, InvalidUtf8IsRefusedWhereverItStands) {
+    const std::string overlong = "\xc1\xb2";
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"element name", busyStateWith("<SETUP ", "<X" + overlong + "/><SETUP ")},
+        {"attribute name", busyStateWith("<SETUP ", "<SETUP a" + overlong + "=\"1\" ")},
+        {"kit name", busyStateWith("kitName=\"", "kitName=\"A" + overlong)},
+        {"channel name", busyStateWith("name=\"Name 1\"", "name=\"Na" + overlong + "me\"")},
+        {"overlong slash", busyStateWith("name=\"Name 1\"", "name=\"\xc0\xaf\"")},
+        {"overlong three bytes", busyStateWith("name=\"Name 1\"", "name=\"\xe0\x80\xaf\"")},
+        {"encoded surrogate", busyStateWith("name=\"Name 1\"", "name=\"\xed\xa0\x80\"")},
+        {"above U+10FFFF", busyStateWith("name=\"Name 1\"", "name=\"\xf4\x90\x80\x80\"")},
+        {"five-byte form", busyStateWith("name=\"Name 1\"", "name=\"\xf8\x88\x80\x80\x80\"")},
+        {"lone continuation", busyStateWith("name=\"Name 1\"", "name=\"\x80\"")},
+        {"cut sequence", busyStateWith("name=\"Name 1\"", "name=\"\xe2\x82\"")},
+        {"reference to a surrogate", busyStateWith("name=\"Name 1\"", "name=\"&#xD800;\"")},
+        {"reference to NUL", busyStateWith("name=\"Name 1\"", "name=\"&#0;\"")},
+        {"reference above U+10FFFF", busyStateWith("name=\"Name 1\"", "name=\"&#1114112;\"")},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        PluginProcessor p;
+        const Observed before = observe(p);
+        restore(p, bytes);
+        EXPECT_EQ(observe(p), before);
+        expectSaveReadsBackTheSame(bytes);
+    }
+    // Valid characters beyond ASCII, as text and as references, load and keep.
+    const auto good = busyStateWith("name=\"Name 1\"", "name=\"K\xc3\xa4SE &#x1F941;\"");
+    PluginProcessor p;
+    restore(p, good);
+    EXPECT_EQ(p.channelNames[0], juce::String::fromUTF8("K\xc3\xa4SE \xf0\x9f\xa5\x81"));
+    expectSaveReadsBackTheSame(good);
+    expectSaveReadsBackTheSame(busyStateWith("<SETUP ", "<X\xc3\xa9 a\xc3\xa9=\"\xc3\xa9\"/><SETUP "));
+}
+
+TEST(State, EntitiesThatWouldExpandIntoElementsAreRefused) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"doctype", busyStateWith("<TavoVivor", "<!DOCTYPE TavoVivor [<!ENTITY a \"<X/>\">]><TavoVivor")},
+        {"declared entity", busyStateWith("<SETUP ", "&a;<SETUP ")},
+        {"unknown entity naming markup", busyStateWith("<SETUP ", "&<X><X><X>;<SETUP ")},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        PluginProcessor p;
+        const Observed before = observe(p);
+        restore(p, bytes);
+        EXPECT_EQ(observe(p), before);
+    }
+}
+
+// Mutated blocks as in the test above: whatever is accepted saves readably.
+TEST(State, EveryAcceptedMutationSavesToAStateThatReadsBackTheSame) {
+    PluginProcessor source;
+    makeBusy(source);
+    const std::string good = bytesOf(source);
+    std::mt19937 rng(20261219);
+    const char* fragments[] = {"value=\"3\" ", "id=\"c1_level\" ", "name=\"X\" ", "\xc1\xb2", "\xe0\x80\xaf",
+                               "&#xD800;", "&amp;", "<X>", "</X>", "<!--c-->", "\xc3\xa9", "kitName=\"A\" "};
+    int accepted = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::string b = good;
+        const int edits = 1 + static_cast<int>(rng() % 3);
+        for (int e = 0; e < edits; ++e) {
+            const size_t pos = 8 + rng() % (b.size() - 9);
+            if (rng() % 4 == 0)
+                b[pos] = static_cast<char>(rng());
+            else
+                b.insert(pos, fragments[rng() % std::size(fragments)]);
+        }
+        b = block(b.substr(8, b.size() - 9));
+        SCOPED_TRACE(i);
+        PluginProcessor p;
+        const int before = p.sequence.load();
+        restore(p, b);
+        if (p.sequence.load() == before)
+            continue;
+        ++accepted;
+        expectSaveReadsBackTheSame(b);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(accepted, 20);
+}
+
+
+TEST(State, RestoredPresetFieldsThatNameNothingAreNoSource) {
+    using Kind = PluginProcessor::PresetKind;
+    const auto& banks = presets::kitBanks();
+    ASSERT_FALSE(banks.empty());
+    const int lastBank = static_cast<int>(banks.size()) - 1;
+    const int kitsInLast = static_cast<int>(banks.back().kits.size());
+    const int presetCount = static_cast<int>(presets::channelPresets().size());
+    const int soundCount = static_cast<int>(presets::sounds().size());
+    const std::vector<std::tuple<int, int, Kind>> cases = {
+        {0, 0, Kind::bankKit},
+        {lastBank, kitsInLast - 1, Kind::bankKit},
+        {lastBank, kitsInLast, Kind::none},
+        {lastBank + 1, 0, Kind::none},
+        {0, -1, Kind::none},
+        {100, 0, Kind::userKit},
+        {100, 99, Kind::userKit},
+        {100, 100, Kind::none},
+        {200, 0, presetCount > 0 ? Kind::channelPreset : Kind::none},
+        {200, presetCount, Kind::none},
+        {300, soundCount - 1, soundCount > 0 ? Kind::sound : Kind::none},
+        {300, soundCount, Kind::none},
+        {-1, -1, Kind::none},
+        {-1, 0, Kind::none},
+        {99, 0, Kind::none},
+        {INT_MAX, INT_MIN, Kind::none},
+        {INT_MIN, INT_MAX, Kind::none},
+        {100, INT_MIN, Kind::none},
+        {300, INT_MAX, Kind::none},
+    };
+    for (const auto& [bank, index, kind] : cases) {
+        // The fields come back from a state exactly as they were saved...
+        PluginProcessor source;
+        source.presetBank = bank;
+        source.presetIndex = index;
+        PluginProcessor p;
+        restore(p, bytesOf(source));
+        EXPECT_EQ(p.presetBank, bank < 0 ? -1 : bank);
+        EXPECT_EQ(p.presetIndex, bank < 0 ? -1 : index);
+        // ...and only a pair that names something is a source.
+        EXPECT_EQ(PluginProcessor::presetKind(bank, index), kind) << bank << " " << index;
+    }
+    // Extreme values written by hand, as the reader saturates them.
+    PluginProcessor p;
+    restore(p, block("<TavoVivor presetBank=\"99999999999\" presetIndex=\"-99999999999\"/>"));
+    EXPECT_EQ(p.presetBank, INT_MAX);
+    EXPECT_EQ(p.presetIndex, INT_MIN);
+    EXPECT_EQ(PluginProcessor::presetKind(p.presetBank, p.presetIndex), Kind::none);
 }
 
 }  // namespace

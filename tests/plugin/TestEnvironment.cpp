@@ -23,6 +23,10 @@ public:
         std::filesystem::create_directories(folder / "data");
         ::setenv("HOME", folder.c_str(), 1);
         ::setenv("TAVO_VIVOR_TEST_DATA_DIR", (folder / "data").c_str(), 1);
+        // An update check started by an editor asks a closed port of 127.0.0.1, never
+        // the built-in feed address.
+        ::setenv("MARVIKOSTREL_UPDATE_URL", "http://127.0.0.1:9/updates.json", 1);
+        ::unsetenv("MARVIKOSTREL_NO_UPDATE_CHECK");
         juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
 

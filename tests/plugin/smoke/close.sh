@@ -13,7 +13,7 @@ if [ -z "${CLOSE_SH_ON_DISPLAY:-}" ]; then
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
     mkdir -p "$work/home" "$work/data"
-    CLOSE_SH_ON_DISPLAY=1 HOME="$work/home" TAVO_VIVOR_TEST_DATA_DIR="$work/data" \
+    CLOSE_SH_ON_DISPLAY=1 MARVIKOSTREL_UPDATE_URL="http://127.0.0.1:9/updates.json" HOME="$work/home" TAVO_VIVOR_TEST_DATA_DIR="$work/data" \
         xvfb-run -a -s "-screen 0 1920x1200x24" bash "$0" "$program" "$name"
     exit $?
 fi

@@ -28,7 +28,7 @@ fail() {
 }
 
 mkdir -p "$work/home" "$work/data"
-HOME="$work/home" TAVO_VIVOR_TEST_DATA_DIR="$work/data" xvfb-run -a "$program" >"$work/log" 2>&1 &
+MARVIKOSTREL_UPDATE_URL="http://127.0.0.1:9/updates.json" HOME="$work/home" TAVO_VIVOR_TEST_DATA_DIR="$work/data" xvfb-run -a "$program" >"$work/log" 2>&1 &
 runner=$!
 
 # The program is the child of xvfb-run whose executable is PROGRAM.

@@ -1,0 +1,134 @@
+#pragma once
+
+// The plug-in's window content: everything the user sees and all editor-side state.
+//
+// The editor lays its pages out in a fixed 1440 x 900 design space (Content) and
+// scales that as a whole to the window, whose width comes from "Interface.settings"
+// (else from the display) and whose aspect ratio is locked to 1.6. It never listens to
+// the processor: one 30 Hz timer reads the processor's atomics and host parameters and
+// repaints a component only when what it shows has changed (PluginEditorTimer.cpp).
+// Pages and controls reach the editor only through the actions table (Actions.h),
+// filled once here (PluginEditorActions.cpp).
+//
+// The editor writes to the processor only through host parameters inside change
+// gestures, beginEdit / endEdit around every kit-changing action, loadKit and
+// loadChannel, the preset source fields and atomic stores (play requests). It takes
+// no lock that the audio thread could wait on. Message thread only.
+
+#include "editor/Actions.h"
+#include "editor/Browser.h"
+#include "ui/HitAnalyser.h"
+#include "plugin/PluginProcessor.h"
+#include "ui/Context.h"
+#include "ui/LookAndFeel.h"
+#include "ui/Theme.h"
+#include "update/UpdateCheck.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <memory>
+
+class PluginEditor : public juce::AudioProcessorEditor,
+                     public juce::FileDragAndDropTarget,
+                     public juce::Timer,
+                     public ui::theme::Listener {
+public:
+    class Content;
+
+    static constexpr int kDesignWidth = 1440;
+    static constexpr int kDesignHeight = 900;
+    static constexpr int kMinWidth = 960;
+    static constexpr int kMaxWidth = 2880;
+    static constexpr int kPages = 7;  // the kit page and six channel pages
+
+    explicit PluginEditor(PluginProcessor& processor);
+    ~PluginEditor() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    // Dropped program and bank files are the import's (not built yet: nothing is
+    // accepted).
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+    // One refresh tick (PluginEditorTimer.cpp).
+    void timerCallback() override;
+
+    // Takes a new theme's colours: look and feel, every child, a repaint.
+    void themeChanged() override;
+
+    // The window width for a display whose user area (without menu bar and dock) is
+    // userAreaHeight logical pixels high: the width at which the window leaves 80
+    // pixels of it, at most 1440; 1440 without a display (a negative height).
+    static int defaultWidth(double userAreaHeight);
+    // A stored width limited to 960..2880.
+    static int clampWidth(int width);
+    // The height that keeps the 1440 x 900 proportions (nearest, halves to even).
+    static int heightFor(int width);
+
+    // The settings write routine: reload, set, save at once, remember the file time.
+    // Does nothing without a settings file.
+    void writeSetting(const juce::String& key, const juce::var& value);
+
+    // Shows a page (clamped to 0..6), closes the browser and lays the content out.
+    void showPage(int page);
+    // Loads a built-in bank kit (bank 0..) or a USER slot (bank 100) as one undo step
+    // and records it as the kit's source. Callers pass existing kits only.
+    void loadBankKit(int bank, int index);
+    // Steps through the source bank (see presetsource::step).
+    void stepPreset(int delta);
+    // The header's source label and the kit-modified test for the processor's kit.
+    juce::String kitTitle() const;
+    bool presetChanged() const;
+    // Six random channels over the current kit, named "RANDOM KIT", one undo step.
+    void randomKit();
+    // Starts the update check afresh (a new checker replaces the current one, which
+    // cancels its fetch): no notice until it reports; nothing more when the
+    // processor has no wrapper (it was not made by the standalone program), when
+    // MARVIKOSTREL_NO_UPDATE_CHECK is set or the check is off. A newer version it
+    // reports goes to newVersion and the status strip shows it.
+    void startUpdateCheck();
+    // The main menu's "Check for updates": switches the check off or on (on
+    // fetches at once) and starts it again. Its tick is
+    // marvikostrel::UpdateCheck::isEnabled(); the menu's "Download version " item
+    // shows while newVersion is not empty and calls actions.openDownloadPage.
+    void toggleUpdateCheck();
+
+    Content& getContent() { return *content; }
+
+    // ---- Data, in declaration order (construction order; destruction is reversed).
+    PluginProcessor& processor;
+    ui::LookAndFeel lookAndFeel;
+    ui::Context context;
+    ui::Actions actions;
+    std::unique_ptr<ui::HitAnalyser> analyser;
+    std::unique_ptr<Content> content;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    int page = 0;
+    bool editGestureOpen = false;
+    juce::Random random;
+    std::unique_ptr<juce::PropertiesFile> settings;
+    int lastWidth = 0;
+    int64_t settingsMTime = 0;
+    unsigned ticks = 0;  // ticks since the last settings poll; wraps instead of overflowing
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::Component::SafePointer<juce::AlertWindow> alertWindow;
+    juce::String newVersion;
+    std::unique_ptr<marvikostrel::UpdateCheck> updateCheck;
+
+private:
+    void fillActions();
+    // The browser's four callbacks into the editor.
+    ui::Browser::Host browserHost();
+    // Shows the browser in the page's place on a tab for a channel, with the focus.
+    void openBrowser(ui::Browser::Tab tab, int channel);
+    // Stops the previews, hides the browser and shows the page again (nothing when
+    // the browser is closed).
+    void closeBrowser();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginEditor)
+};

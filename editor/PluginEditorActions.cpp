@@ -1,0 +1,113 @@
+// The editor's side of the actions table, and what it does for the header's preset
+// stepping, the source label, the kit-modified test, page switching and random kits.
+
+#include "content/BuiltInContent.h"
+#include "content/Randomizer.h"
+#include "editor/KitLoading.h"
+#include "editor/PluginEditor.h"
+#include "editor/PluginEditorContent.h"
+#include "editor/PresetSource.h"
+#include "plugin/HostValue.h"
+
+#include <algorithm>
+
+namespace {
+
+presetsource::Source sourceOf(const PluginProcessor& p) {
+    return {p.presetBank, p.presetIndex, p.presetRandom};
+}
+
+}  // namespace
+
+void PluginEditor::fillActions() {
+    actions.page = [this] { return page; };
+    actions.showPage = [this](int p) { showPage(p); };
+    actions.mainMenu = [](juce::Component*) {
+        // placeholder: the main menu is not built yet
+    };
+    actions.toggleBrowser = [this](juce::Component*) {
+        if (content->browserOpen)
+            closeBrowser();
+        else
+            openBrowser(ui::Browser::Tab::kits, std::max(page - 1, 0));
+    };
+    actions.stepPreset = [this](int delta) { stepPreset(delta); };
+    actions.kitName = [this] { return processor.kitName; };
+    actions.kitTitle = [this] { return kitTitle(); };
+    actions.kitChanged = [this] { return presetChanged(); };
+    actions.saveKit = [] {
+        // placeholder: saving to the USER bank is not built yet
+    };
+    actions.randomKit = [this] { randomKit(); };
+    actions.beginEdit = [this] {
+        editGestureOpen = true;
+        processor.beginEdit();
+    };
+    actions.endEdit = [this] {
+        editGestureOpen = false;
+        processor.endEdit();
+    };
+    actions.randomChannel = [](int) {
+        // placeholder: the channel menu's random channel is not built yet
+    };
+    actions.copyChannel = [](int) {
+        // placeholder: the channel clipboard is not built yet
+    };
+    actions.pasteChannel = [](int) {
+        // placeholder: the channel clipboard is not built yet
+    };
+    actions.browseSounds = [this](int channel, juce::Component*) { openBrowser(ui::Browser::Tab::sounds, channel); };
+    actions.channelMenu = [](int, juce::Component*) {
+        // placeholder: the channel menu is not built yet
+    };
+    actions.newVersion = [this] { return newVersion; };
+    actions.openDownloadPage = [this] {
+        if (updateCheck != nullptr) updateCheck->openDownloadPage();
+    };
+    actions.setTheme = [this](ui::theme::Id id) {
+        ui::theme::set(id);
+        writeSetting("theme", ui::theme::keyOf(id));
+    };
+}
+
+void PluginEditor::showPage(int p) {
+    page = juce::jlimit(0, kPages - 1, p);
+    processor.page = page;
+    content->browserOpen = false;
+    content->layout(page);
+}
+
+void PluginEditor::loadBankKit(int bank, int index) { loading::loadBankKit(processor, bank, index); }
+
+void PluginEditor::stepPreset(int delta) {
+    if (delta == 0) return;
+    const auto& banks = presets::kitBanks();
+    const auto target = presetsource::step(sourceOf(processor), delta, banks,
+                                           [this](int slot) { return processor.userBank.isInit(slot); });
+    if (target) loadBankKit(target->bank, target->index);
+}
+
+juce::String PluginEditor::kitTitle() const {
+    return presetsource::title(sourceOf(processor), presets::kitBanks(), presets::sounds());
+}
+
+bool PluginEditor::presetChanged() const {
+    const presetsource::References references{
+        presets::kitBanks(), presets::channelPresets(), presets::sounds(),
+        [this](int slot) { return processor.userBank.kit(slot); }, processor.loadedKit};
+    return presetsource::changed(processor.currentKit(), sourceOf(processor), references);
+}
+
+void PluginEditor::randomKit() {
+    const Kit current = processor.currentKit();
+    processor.beginEdit();
+    for (int c = 0; c < PluginProcessor::kChannels; ++c) {
+        const auto ci = static_cast<size_t>(c);
+        processor.loadChannel(c, randomizer::channel(current.channels[ci], random), current.velocityCurve[ci], false,
+                              std::nullopt);
+    }
+    processor.kitName = PluginProcessor::kRandomKitName;
+    processor.presetRandom = true;
+    processor.updateHostDisplay(hostvalue::nonParameterChange());
+    processor.endEdit();
+}

@@ -1,0 +1,49 @@
+#include "editor/PluginEditorContent.h"
+
+#include "ui/LookAndFeel.h"
+
+PluginEditor::Content::Content(ui::Context& context, ui::Actions& actions, ui::Browser::Host&& browserHost)
+    : statusStrip(context, actions), header(context, actions), browser(context, std::move(browserHost)) {
+    addAndMakeVisible(statusStrip);
+    addAndMakeVisible(header);
+    kitPage = std::make_unique<ui::PlaceholderPage>("KIT PAGE");
+    addChildComponent(*kitPage);
+    for (int c = 0; c < PluginProcessor::kChannels; ++c) {
+        channelPages.push_back(std::make_unique<ui::PlaceholderPage>("CHANNEL " + juce::String(c + 1)));
+        addChildComponent(*channelPages.back());
+    }
+    addChildComponent(browser);
+    addAndMakeVisible(link);
+    setComponentID(ui::LookAndFeel::contentId);
+    setSize(kDesignWidth, kDesignHeight);
+}
+
+PluginEditor::Content::~Content() {
+    // The pages go from channel page 6 down to the kit page; the members follow.
+    while (!channelPages.empty()) channelPages.pop_back();
+    kitPage.reset();
+}
+
+void PluginEditor::Content::layout(int page) {
+    const bool kitShown = page == 0 && kitPage != nullptr;
+    header.large = kitShown;
+    statusStrip.setBounds(0, 0, kDesignWidth, 44);
+    header.setBounds(0, 44, kDesignWidth, kitShown ? 92 : 76);
+    if (kitPage != nullptr) {
+        kitPage->setBounds(0, 152, kDesignWidth, 748);
+        kitPage->setVisible(kitShown && !browserOpen);
+    }
+    for (size_t i = 0; i < channelPages.size(); ++i) {
+        channelPages[i]->setBounds(0, 138, kDesignWidth, 762);
+        channelPages[i]->setVisible(!kitShown && page == static_cast<int>(i) + 1 && !browserOpen);
+    }
+    const int top = kitShown ? 152 : 138;
+    browser.setBounds(0, top, kDesignWidth, kDesignHeight - top);
+    browser.setVisible(browserOpen);
+    link.setBounds(1292, 869, 120, 17);
+    link.toFront(false);
+    header.repaint();
+    statusStrip.repaint();
+}
+
+void PluginEditor::Content::paint(juce::Graphics& g) { g.fillAll(ui::theme::palette().bg); }

@@ -1,0 +1,108 @@
+// The editor's one 30 Hz refresh. Each tick reads the processor's atomics and host
+// parameters without a lock, updates what the strip and the header draw from, and
+// repaints a component only when what it shows has changed: the strip by comparing a
+// whole snapshot, the header by four values. Once a second it also looks at the file
+// time of "Interface.settings", so a theme chosen in another editor or in the other
+// program shows within about a second.
+
+#include "editor/EditorSettings.h"
+#include "editor/PluginEditor.h"
+#include "editor/PluginEditorContent.h"
+#include "ui/ParamControl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr unsigned kPollTicks = 30;     // a settings poll every 30th tick
+constexpr double kFlashMs = 110.0;      // a hit lights its channel this long
+constexpr double kClipMs = 1500.0;      // a clip lights the clip light this long
+constexpr float kMeterRangeDb = 48.0f;  // the meters show -48 dB..0 dB
+constexpr float kMeterFall = 0.03f;     // per tick
+constexpr float kLevelReference = 50.0f;
+constexpr int kLevelIndex = 15;         // tavo::Param::level
+
+// A peak (full scale 1.0) as a meter position 0..1 over the last 48 dB.
+float meterTarget(float v) {
+    if (!(v > 0.0f)) return 0.0f;
+    return std::clamp((20.0f * std::log10(v) + kMeterRangeDb) / kMeterRangeDb, 0.0f, 1.0f);
+}
+
+}  // namespace
+
+void PluginEditor::timerCallback() {
+    // 1. Settings poll.
+    if (ticks++ >= kPollTicks - 1 && settings != nullptr) {
+        ticks = 0;
+        const int64_t t = editorsettings::fileTime(editorsettings::file());
+        if (t != settingsMTime) {
+            settingsMTime = t;
+            settings->reload();
+            ui::theme::set(ui::theme::fromKey(settings->getValue("theme"), ui::theme::current()));
+        }
+    }
+
+    auto& strip = content->statusStrip;
+    const double now = juce::Time::getMillisecondCounterHiRes();
+
+    // 2. Hits and meters.
+    for (int c = 0; c < PluginProcessor::kChannels; ++c) {
+        const int hits = processor.hitCount[c].load();
+        if (hits != strip.lastHits[c]) {
+            strip.lastHits[c] = hits;
+            context.hitUntilMs[c] = now + kFlashMs;
+        }
+        const float peak = processor.meter[c].exchange(0.0f);
+        const float level = static_cast<float>(ui::Context::valueOf(context.param(c, kLevelIndex))) / kLevelReference;
+        const float v = context.muted(c) ? 0.0f : level * level * peak;
+        strip.meters[c] = std::max(strip.meters[c] - kMeterFall, meterTarget(v));
+    }
+    const float mainPeak = processor.meter[PluginProcessor::kChannels].exchange(0.0f);
+    strip.masterMeter = std::max(strip.masterMeter - kMeterFall, meterTarget(mainPeak));
+    if (processor.clipped.exchange(false)) strip.clipUntil = now + kClipMs;
+
+    // 3. The strip's snapshot.
+    ui::StatusStrip::Shown shown;
+    for (int c = 0; c < PluginProcessor::kChannels; ++c) {
+        const auto ci = static_cast<size_t>(c);
+        shown.flash[ci] = context.hitUntilMs[c] > now;
+        shown.muted[ci] = context.muted(c);
+        shown.tags[ci] = context.tag(c);
+        shown.meters[ci] = strip.meters[c];
+    }
+    shown.master = strip.masterMeter;
+    shown.clip = strip.clipUntil > now;
+    shown.page = actions.page ? actions.page() : 0;
+    if (!(shown == strip.shown)) {
+        strip.shown = shown;
+        strip.repaint();
+    }
+    strip.master.refresh();
+
+    // 4. The header.
+    auto& header = content->header;
+    const juce::String name = actions.kitName();
+    const juce::String title = actions.kitTitle();
+    const bool changed = actions.kitChanged();
+    const int shownPage = actions.page();
+    if (name != header.shownName || title != header.shownTitle || changed != header.shownChanged ||
+        shownPage != header.shownPage) {
+        header.shownName = name;
+        header.shownTitle = title;
+        header.shownChanged = changed;
+        header.shownPage = shownPage;
+        header.repaint();
+    }
+
+    // The browser follows the processor's kit while it is shown. The kit page and
+    // the channel pages are refreshed here once they are part of the content.
+    if (content->browserOpen) content->browser.refresh();
+
+    // 5. Every parameter control that is showing (hidden pages are skipped).
+    for (auto* control : context.controls)
+        if (control->isShowing()) control->refresh();
+
+    // 6. Previews the audio thread has finished are freed on this thread.
+    processor.collectPreviews();
+}
