@@ -271,9 +271,17 @@ TEST(FactoryContentTest, ChannelNamesAgreeWithTheirSoundsRoles) {
 }
 
 // Renders a spread of the shipped sounds (every role from every bank that has it,
-// then every seventh sound) and checks each against its role's ranges, so that a
-// change to the engine or the content that spoils a sound is caught.
+// then every seventh sound; every 127th in an unoptimised build, where the engine is
+// many times slower) and checks each against its role's ranges, so that a change
+// to the engine or the content that spoils a sound is caught.
 TEST(FactoryContentTest, RenderedSampleStaysWithinItsRoleRanges) {
+#ifdef NDEBUG
+    constexpr size_t kStride = 7;
+    constexpr int kAtLeast = 200;
+#else
+    constexpr size_t kStride = 127;
+    constexpr int kAtLeast = 25;
+#endif
     const auto entries = libraryEntries();
     const auto& sounds = presets::sounds();
     ASSERT_EQ(entries.size(), sounds.size());
@@ -290,7 +298,7 @@ TEST(FactoryContentTest, RenderedSampleStaysWithinItsRoleRanges) {
                 break;
             }
         const bool first = seen.insert({s.role.toStdString(), bank}).second;
-        if (!first && i % 7 != 0)
+        if (!first && i % kStride != 0)
             continue;
         const auto m = tavo::content::measureHit(s.params, tempo);
         const auto failures = tavo::content::gateFailures(s.role.toStdString(), m);
@@ -300,7 +308,7 @@ TEST(FactoryContentTest, RenderedSampleStaysWithinItsRoleRanges) {
         EXPECT_TRUE(failures.empty()) << s.role << " " << s.name << " (" << s.kit << "): " << text;
         ++rendered;
     }
-    EXPECT_GT(rendered, 200);
+    EXPECT_GT(rendered, kAtLeast);
     for (const auto& role : kRoles)
         EXPECT_TRUE(seen.count({role, "FACTORY"}) || seen.count({role, "TECHNO/ELECTRO"})) << role;
 }
