@@ -4,8 +4,8 @@
 // by tools/bench.sh); run it pinned to one core:
 //   taskset -c 0 build/release/bench/AnalyserBench
 
-#include "engine/HitRender.h"
-#include "engine/ParamTable.h"
+#include "engine/device/HitRender.h"
+#include "engine/core/ParamTable.h"
 #include "ui/HitAnalyser.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,6 @@
-// The browser's sounds tab with the whole sound library and a full USER bank
-// (100 kits of six channels, none equal to a library sound): gathering the
+// The browser's sounds tab with the whole sound library (the built-in one, and one
+// of the full factory size) and a full USER bank (100 kits of six channels, none
+// equal to a library sound): gathering the
 // sounds with their keys (what opening does), and building the rows and jump
 // entries (what every tab change, filter change and resize does). The editor's
 // refresh timer runs at 30 Hz, so either must stay well under 33 ms.
@@ -62,6 +63,57 @@ void BM_SoundsTabRows(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(model.rows.size());
 }
 BENCHMARK(BM_SoundsTabRows)->Unit(benchmark::kMillisecond);
+
+// A library of the full factory size (1,591 sounds over the 13 roles), all distinct,
+// for a figure that does not depend on the content built in today.
+const presets::Content& fullSizeLibrary() {
+    static const presets::Content content = [] {
+        presets::Content c;
+        c.roles = {"KICK", "SNARE", "CLAP", "HAT", "CYMBAL", "TOM", "RIM", "PERC", "BELL", "ZAP", "SHAKER", "NOISE", "FX"};
+        for (int i = 0; i < 1591; ++i) {
+            Sound s;
+            s.name = "SOUND " + juce::String(i);
+            s.kit = "KIT " + juce::String(i / 6);
+            s.bank = "FACTORY";
+            s.role = c.roles[static_cast<size_t>(i) % c.roles.size()];
+            s.params[tavo::Param::tone_pitch] = i % 250;
+            s.params[tavo::Param::tone_decay] = i / 250;
+            s.params[tavo::Param::level] = 40;
+            c.sounds.push_back(s);
+        }
+        return c;
+    }();
+    return content;
+}
+
+void BM_OpenSoundsTabFullSizeLibrary(benchmark::State& state) {
+    ui::BrowserModel model(ui::BrowserLibrary::of(fullSizeLibrary()));
+    UserBank& bank = fullBank();
+    for (auto _ : state) {
+        model.fillContent(bank);
+        model.tab = ui::BrowserModel::Tab::sounds;
+        model.makeRows();
+        model.makeJumps();
+        benchmark::DoNotOptimize(model.rows.data());
+    }
+    state.counters["sounds"] = static_cast<double>(model.sounds.size());
+    state.counters["rows"] = static_cast<double>(model.rows.size());
+}
+BENCHMARK(BM_OpenSoundsTabFullSizeLibrary)->Unit(benchmark::kMillisecond);
+
+void BM_SoundsTabRowsFullSizeLibrary(benchmark::State& state) {
+    ui::BrowserModel model(ui::BrowserLibrary::of(fullSizeLibrary()));
+    model.fillContent(fullBank());
+    model.tab = ui::BrowserModel::Tab::sounds;
+    for (auto _ : state) {
+        model.makeRows();
+        model.makeJumps();
+        benchmark::DoNotOptimize(model.rows.data());
+    }
+    state.counters["sounds"] = static_cast<double>(model.sounds.size());
+    state.counters["rows"] = static_cast<double>(model.rows.size());
+}
+BENCHMARK(BM_SoundsTabRowsFullSizeLibrary)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,9 +10,9 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineBridge.h"
-#include "engine/HitRender.h"
-#include "engine/ParamTable.h"
-#include "engine/Resampler.h"
+#include "engine/device/HitRender.h"
+#include "engine/core/ParamTable.h"
+#include "engine/device/Resampler.h"
 
 #include <benchmark/benchmark.h>
 

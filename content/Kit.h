@@ -10,7 +10,7 @@
 // objects, channel 1 first). Readers take the keys in any order, ignore keys they
 // do not know and clamp every number to its range.
 
-#include "engine/ParamTable.h"
+#include "engine/core/ParamTable.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,12 +1,12 @@
 #pragma once
 // Reader of ".nd2p" program files: one program (six channel sounds) of the outside
 // drum synthesizer, 201 bytes, two CRC-16 checks. Every sound parameter is a bit
-// field of that device's 28-byte channel record (see engine/ParamTable.h). Reading
+// field of that device's 28-byte channel record (see engine/core/ParamTable.h). Reading
 // never throws and never changes the file: the outcome is a ProgramResult with an
 // ok flag, one error text for a file that is not a program, and warnings for a
 // readable program with problems. Plain C++; used from the message thread.
 
-#include "engine/ParamTable.h"
+#include "engine/core/ParamTable.h"
 
 #include <array>
 #include <cstddef>

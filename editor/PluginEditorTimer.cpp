@@ -78,7 +78,6 @@ void PluginEditor::timerCallback() {
         strip.shown = shown;
         strip.repaint();
     }
-    strip.master.refresh();
 
     // 4. The header.
     auto& header = content->header;

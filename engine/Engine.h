@@ -15,7 +15,7 @@
 //
 // Deterministic: the same calls in the same order give the same frames.
 
-#include "engine/ParamTable.h"
+#include "engine/core/ParamTable.h"
 
 #include <array>
 #include <cstdint>

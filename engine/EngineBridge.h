@@ -13,7 +13,7 @@
 // owner prepares playback, never inside an audio block.
 
 #include "engine/Engine.h"
-#include "engine/ParamTable.h"
+#include "engine/core/ParamTable.h"
 
 #include <array>
 #include <cstdint>

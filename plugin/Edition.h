@@ -1,10 +1,10 @@
 #pragma once
 // Which program this build is: Tavo Vivor (six channels) or Tavo Vivor Single.
-// Set per target by the build; read through this one constant so both
-// editions' code always compiles.
+// Set per library by the build (TAVO_SINGLE_EDITION=0 or 1, cmake/TavoLibraries.cmake);
+// read through this one constant so both editions' code always compiles.
 
 #ifndef TAVO_SINGLE_EDITION
-#define TAVO_SINGLE_EDITION 0
+#error "TAVO_SINGLE_EDITION is not set: this folder's library reads the edition, so it must be made PER_EDITION"
 #endif
 
 namespace tavo {

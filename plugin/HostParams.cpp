@@ -1,8 +1,8 @@
 #include "plugin/HostParams.h"
 
-#include "engine/FixedPoint.h"
-#include "engine/ParamTable.h"
-#include "engine/Tables.h"
+#include "engine/core/FixedPoint.h"
+#include "engine/core/ParamTable.h"
+#include "engine/core/Tables.h"
 
 #include <algorithm>
 #include <array>

@@ -15,8 +15,8 @@
 #include "content/UserBank.h"
 #include "engine/Engine.h"
 #include "engine/EngineBridge.h"
-#include "engine/ParamTable.h"
-#include "engine/Resampler.h"
+#include "engine/core/ParamTable.h"
+#include "engine/device/Resampler.h"
 #include "plugin/HostParams.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

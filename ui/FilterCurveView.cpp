@@ -1,6 +1,6 @@
 #include "ui/FilterCurveView.h"
 
-#include "engine/ParamTable.h"
+#include "engine/core/ParamTable.h"
 #include "plugin/HostParams.h"
 #include "ui/Context.h"
 #include "ui/PlotDrawing.h"

@@ -21,8 +21,8 @@
 // the lock. One request waits at a time: a newer request replaces it, whatever its
 // channel.
 
-#include "engine/HitRender.h"
-#include "engine/ParamTable.h"
+#include "engine/device/HitRender.h"
+#include "engine/core/ParamTable.h"
 
 #include <juce_core/juce_core.h>
 

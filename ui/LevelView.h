@@ -10,7 +10,7 @@
 //
 // Message thread only. The shown result is immutable and read without a lock.
 
-#include "engine/ParamTable.h"
+#include "engine/core/ParamTable.h"
 #include "ui/HitAnalyser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

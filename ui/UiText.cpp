@@ -1,6 +1,6 @@
 #include "ui/UiText.h"
 
-#include "engine/ParamTable.h"
+#include "engine/core/ParamTable.h"
 #include "plugin/HostParams.h"
 #include "ui/Theme.h"
 

@@ -100,13 +100,20 @@ TEST_F(RefreshTimerTest, ANewKitRepaintsTheHeader) {
     EXPECT_EQ(header.count(), 1u);
 }
 
-TEST_F(RefreshTimerTest, AMasterLevelChangeRepaintsTheMasterText) {
+TEST_F(RefreshTimerTest, TheMasterLevelShowsInDecibels) {
     auto* p = editor.context.param(-1, tavo::host::kMasterLevel);
     ASSERT_NE(p, nullptr);
+    auto& text = editor.getContent().statusStrip.master;
+    EXPECT_EQ(text.valueText(), "0.0 dB");
     p->setValueNotifyingHost(p->convertTo0to1(64.0f));
+    EXPECT_EQ(text.valueText(), "-11.9 dB");
+    p->setValueNotifyingHost(0.0f);
+    EXPECT_EQ(text.valueText(), "OFF");
+    // Controls are refreshed only while they show (in a window): the header and the
+    // strip do not hear of the change.
     editor.timerCallback();
-    EXPECT_GE(master.count(), 1u);
     EXPECT_EQ(header.count(), 0u);
+    EXPECT_EQ(strip.count(), 0u);
 }
 
 TEST_F(RefreshTimerTest, ProcessBlockAllocatesNothingWithTheEditorOpen) {

@@ -6,9 +6,9 @@
 // deliberate change of the arithmetic updates them from the printed lines.
 #include "engine/Engine.h"
 #include "engine/EngineBridge.h"
-#include "engine/HitRender.h"
-#include "engine/ParamTable.h"
-#include "engine/Resampler.h"
+#include "engine/device/HitRender.h"
+#include "engine/core/ParamTable.h"
+#include "engine/device/Resampler.h"
 #include "tests/engine/TableChecksum.h"
 
 #include <gtest/gtest.h>

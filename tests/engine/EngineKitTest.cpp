@@ -2,7 +2,7 @@
 // latency of a hit, determinism and allocation-free rendering.
 #include "engine/Engine.h"
 
-#include "engine/Echo.h"
+#include "engine/chain/Echo.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

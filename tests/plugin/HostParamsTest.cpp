@@ -1,6 +1,6 @@
 #include "plugin/HostParams.h"
 
-#include "engine/ParamTable.h"
+#include "engine/core/ParamTable.h"
 
 #include <gtest/gtest.h>
 

@@ -24,4 +24,17 @@ inline void pumpMessages(int ms) {
     } while (std::chrono::steady_clock::now() < end);
 }
 
+// Delivers messages until `done` answers true or `timeoutMs` have passed; returns
+// done's last answer. For waits on timers, which a loaded machine may deliver late.
+template <typename Done>
+bool pumpUntil(Done done, int timeoutMs = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        pumpMessages(1);
+    }
+    return true;
+}
+
 }  // namespace tavo::test

@@ -104,6 +104,7 @@ TEST_F(ActionTextSetupRowTest, SetupRowDragsAndClamps) {
         drag(*r, {100, 12}, {{0, c.dy}}, {0, c.mods});
         EXPECT_EQ(stored, c.expected);
     }
+    pumpMessages(500);  // the click that the 2 px press scheduled
 }
 
 TEST_F(ActionTextSetupRowTest, SetupRowListsFlatOrInBlocksOfTwelve) {
@@ -150,10 +151,13 @@ TEST_F(ActionTextSetupRowTest, SetupRowListsFlatOrInBlocksOfTwelve) {
 TEST_F(ActionTextSetupRowTest, SetupRowClickOpensTheListAndStoresTheAnswer) {
     auto r = row(1, 16, 1, 4);
     r->menuExtras = [](juce::PopupMenu& m) { m.addItem("Learn", [] {}); };
+    const auto pressed = juce::Time::getMillisecondCounterHiRes();
     click(*r, {100, 12});
     pumpMessages(200);
-    EXPECT_TRUE(menus.empty());
-    pumpMessages(400);
+    if (juce::Time::getMillisecondCounterHiRes() - pressed < 400.0) {  // not yet due
+        EXPECT_TRUE(menus.empty());
+    }
+    tavo::test::pumpUntil([&] { return !menus.empty(); });
     ASSERT_EQ(menus.size(), 1u);
     const auto texts = itemTexts(menus[0].menu);
     EXPECT_EQ(texts.size(), 18u);

@@ -109,8 +109,8 @@ struct ControlGalleryTest : ControlTest {
 };
 
 TEST_F(ControlGalleryTest, RendersEveryControlInEachTheme) {
-    const juce::File folder = juce::File(TAVO_BINARY_DIR).getChildFile("gallery");
-    ASSERT_TRUE(folder.createDirectory());
+    const juce::File gallery = juce::File(TAVO_BINARY_DIR).getChildFile("gallery");
+    ASSERT_TRUE(gallery.createDirectory());
     ui::LookAndFeel lf;
     page.setLookAndFeel(&lf);
     page.setBounds(0, 0, kWidth, kHeight);
@@ -230,7 +230,7 @@ TEST_F(ControlGalleryTest, RendersEveryControlInEachTheme) {
             ui::drawTag(g, {304.0f, 340.0f, 56.0f, 16.0f}, "SILENT", p.ink, false, &ui::Palette::ink,
                         &ui::Palette::line);
         }
-        const juce::File file = folder.getChildFile("controls-" + ui::theme::keyOf(id) + ".png");
+        const juce::File file = gallery.getChildFile("controls-" + ui::theme::keyOf(id) + ".png");
         file.deleteFile();
         {
             juce::FileOutputStream out(file);

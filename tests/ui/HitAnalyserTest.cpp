@@ -334,6 +334,9 @@ TEST_F(ProcessorBesideAnalyser, ProcessBlockWhileTheAnalyserRenders) {
         auto audio = std::async(std::launch::async, [&] { return play(processor, kBlocks); });
         ASSERT_EQ(audio.wait_for(std::chrono::seconds(60)), std::future_status::ready);
         played = audio.get();
+        // All the while the analysis was under way (rendering, or waiting to publish).
+        EXPECT_EQ(analyser.renderingChannel(), 0);
+        EXPECT_EQ(analyser.request(0, key), nullptr);
     }
     EXPECT_EQ(played, reference);
 

@@ -65,7 +65,10 @@ TEST_F(KnobSegmentsTest, KnobClicksOpenTheEntryOnlyOnTheValue) {
         ui::Knob knob(*context, 0, c.index, 40.0f);
         knob.setSize(60, 40 + 12 + 14 + 13);
         click(knob, c.at);
-        pumpMessages(500);
+        if (c.entry || c.list)
+            tavo::test::pumpUntil([&] { return knob.textEntry != nullptr || !menus.empty(); });
+        else
+            pumpMessages(600);
         EXPECT_EQ(knob.textEntry != nullptr, c.entry);
         EXPECT_EQ(menus.size(), c.list ? 1u : 0u);
         if (c.entry) {

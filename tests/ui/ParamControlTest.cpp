@@ -98,13 +98,16 @@ TEST_F(ParamControlTest, APressUnderTheThresholdIsADelayedClick) {
         menus.clear();
         auto control = make(0, c.index);
         const int before = valueOf(0, c.index);
+        const auto pressed = juce::Time::getMillisecondCounterHiRes();
         drag(*control, {30, 30}, {{0, -2}, {1, 2}});
         EXPECT_EQ(valueOf(0, c.index), before);
         EXPECT_TRUE(processor->undoStack.empty());
         pumpMessages(200);
-        EXPECT_TRUE(menus.empty());
-        EXPECT_EQ(control->textEntry, nullptr);
-        pumpMessages(400);
+        if (juce::Time::getMillisecondCounterHiRes() - pressed < 400.0) {  // not yet due
+            EXPECT_TRUE(menus.empty());
+            EXPECT_EQ(control->textEntry, nullptr);
+        }
+        tavo::test::pumpUntil([&] { return !menus.empty() || control->textEntry != nullptr; });
         EXPECT_EQ(menus.size(), c.list ? 1u : 0u);
         EXPECT_EQ(control->textEntry != nullptr, !c.list);
         if (c.list) {
@@ -171,7 +174,7 @@ TEST_F(ParamControlTest, WheelStepsAndOneUndoStepPerRun) {
         EXPECT_EQ(valueOf(c.channel, c.index), c.expected);
         EXPECT_TRUE(control->gestureOpen);
         EXPECT_TRUE(processor->undoStack.empty());
-        pumpMessages(650);
+        tavo::test::pumpUntil([&] { return !control->gestureOpen; });
         EXPECT_FALSE(control->gestureOpen);
         EXPECT_EQ(processor->editDepth, 0);
         EXPECT_EQ(processor->undoStack.size(), 1u);
@@ -446,6 +449,63 @@ TEST_F(ParamControlTest, TheNextBlockPlaysAnEditedValue) {
     EXPECT_EQ(processor->bridge.params[2][kNoiseDecay], 35);
     EXPECT_EQ(processor->bridge.masterLevel, 124);
     pumpMessages(650);
+}
+
+}  // namespace
+
+namespace {
+
+// A host that offers its own items for every parameter.
+struct HostMenu : juce::HostProvidedContextMenu {
+    explicit HostMenu(bool onlySeparators) : separatorsOnly(onlySeparators) {}
+    juce::PopupMenu getEquivalentPopupMenu() const override {
+        juce::PopupMenu m;
+        if (separatorsOnly) {
+            m.addSeparator();
+            return m;
+        }
+        m.addItem(1, "Automate");
+        m.addSeparator();
+        m.addItem(2, "Learn MIDI CC");
+        return m;
+    }
+    void showNativeMenu(juce::Point<int>) const override {}
+    bool separatorsOnly;
+};
+
+struct Host : juce::AudioProcessorEditorHostContext {
+    std::unique_ptr<juce::HostProvidedContextMenu> getContextMenuForParameter(
+        const juce::AudioProcessorParameter*) const override {
+        return std::make_unique<HostMenu>(separatorsOnly);
+    }
+    bool separatorsOnly = false;
+};
+
+TEST_F(ParamControlTest, MenuEndsWithTheHostsOwnItems) {
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    auto control = make(0, kNoiseDecay);
+    rightClick(*control, {30, 30});
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(itemTexts(menus[0].menu).back(), "Paste value");  // no host context: nothing more
+
+    Host host;
+    editor->setHostContext(&host);
+    rightClick(*control, {30, 30});
+    ASSERT_EQ(menus.size(), 2u);
+    auto texts = itemTexts(menus[1].menu);
+    ASSERT_GE(texts.size(), 4u);
+    EXPECT_EQ(std::vector<juce::String>(texts.end() - 4, texts.end()),
+              (std::vector<juce::String>{"---", "Automate", "---", "Learn MIDI CC"}));
+
+    host.separatorsOnly = true;
+    rightClick(*control, {30, 30});
+    ASSERT_EQ(menus.size(), 3u);
+    EXPECT_EQ(itemTexts(menus[2].menu).back(), "Paste value");
+    editor->setHostContext(nullptr);
+    menus.clear();
+    control.reset();
+    editor.reset();
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(SmallControlsTest, WaveClickOpensTheListAndItsAnswerSwitchesTheWave) {
     ui::WaveSelector wave(*context, 1, kWave);
     wave.setSize(300, 40);
     click(wave, {250, 20});
-    pumpMessages(500);
+    tavo::test::pumpUntil([&] { return !menus.empty(); });
     ASSERT_EQ(menus.size(), 1u);
     menus[0].done(3);
     EXPECT_EQ(valueOf(1, kWave), 2);

@@ -91,6 +91,9 @@ public:
         ::setenv("HOME", folder.c_str(), 1);
         ::setenv("TAVO_VIVOR_TEST_DATA_DIR", (folder / "data").c_str(), 1);
         ::unsetenv("XDG_CONFIG_HOME");
+        // curl would send even a loopback request through a proxy named here.
+        for (const char* proxy : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            ::unsetenv(proxy);
         ::unsetenv(marvikostrel::kNoUpdateCheckVariable);
         // Port 9 of the loopback address: nothing listens there, so a fetch
         // that a test did not aim at its own server fails at once.

@@ -23,6 +23,8 @@ if [ -z "${NOTICE_SH_ON_DISPLAY:-}" ]; then
 printf '%s\n' "$*" >>"$OPENED_LOG"
 STUB
     chmod +x "$work/bin/xdg-open"
+    # curl would send even a loopback request through a proxy named here.
+    unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
     NOTICE_SH_ON_DISPLAY=1 WORK="$work" HOME="$work/home" TAVO_VIVOR_TEST_DATA_DIR="$work/data" \
         OPENED_LOG="$work/opened" PATH="$work/bin:$PATH" \
         xvfb-run -a -s "-screen 0 1920x1200x24" bash "$0" "$program" "$name" "$picture"
