@@ -1,7 +1,7 @@
 #include "tools/content/KitAudition.h"
 
 #include "engine/Engine.h"
-#include "engine/Resampler.h"
+#include "engine/device/Resampler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // one hit every `spacing` seconds, then a last pause), the main bus resampled to
 // 48 kHz by the engine's resampler and written as a 16-bit stereo WAV file.
 
-#include "engine/ParamTable.h"
+#include "engine/core/ParamTable.h"
 
 #include <array>
 #include <string>

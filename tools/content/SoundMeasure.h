@@ -11,7 +11,7 @@
 // Everything is computed from the engine's integer output in double precision with
 // fixed window positions, so the same channel always measures the same.
 
-#include "engine/ParamTable.h"
+#include "engine/core/ParamTable.h"
 
 #include <array>
 #include <cstdint>
