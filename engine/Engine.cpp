@@ -11,6 +11,7 @@
 #include "engine/noise/NoiseSource.h"
 #include "engine/chain/OutputStage.h"
 #include "engine/core/Tables.h"
+#include "engine/core/TickSchedule.h"
 #include "engine/tone/ToneChannel.h"
 #include "engine/tone/ToneRandom.h"
 
@@ -183,8 +184,7 @@ struct Engine::State {
                 break;
             case Param::eq_gain:
             case Param::eq_freq:
-                eqs[i].set(p(c, Param::eq_freq), p(c, Param::eq_gain));
-                eqLanes.setCoefs(c, eqs[i]);
+                eqLanes.set(c, eqs[i], p(c, Param::eq_freq), p(c, Param::eq_gain));
                 break;
             case Param::echo_feedback:
                 if (previous >= 0 && ((previous <= 20) != (value <= 20))) echoes.purge(c);
@@ -228,8 +228,7 @@ struct Engine::State {
         noteWaveSwitch(c);
         noise[i].setEnvSettings(noiseEnvSettings(c));
         noise[i].setFilterEnv(p(c, Param::noise_filter_env));
-        clicks[i].set(p(c, Param::click_type), p(c, Param::click_level));
-        clickLanes.loadCoefs(c, clicks[i]);
+        clickLanes.set(c, clicks[i], p(c, Param::click_type), p(c, Param::click_level));
     }
 
     void choke(int c) {
@@ -264,8 +263,7 @@ struct Engine::State {
         tones[i].trigger(level, random, c);
         noteWaveSwitch(c);
         noise[i].trigger(level, false);
-        clicks[i].trigger(level);
-        clickLanes.loadSources(c, clicks[i]);
+        clickLanes.trigger(c, clicks[i], level);
     }
 
     void startEcho(const EchoTrigger& t) {
@@ -276,27 +274,14 @@ struct Engine::State {
         tones[i].trigger(t.level, random, t.channel);
         noteWaveSwitch(t.channel);
         noise[i].trigger(t.level, true);
-        clicks[i].trigger(t.level);
-        clickLanes.loadSources(t.channel, clicks[i]);
-    }
-
-    // The tick group a counter value runs: at most one per frame.
-    enum class TickGroup { None, F2, F4, F16, F32, F256 };
-    static TickGroup tickGroup(uint16_t counter) {
-        const int low = counter & 0xFF;
-        if ((low & 1) != 0) return TickGroup::F2;
-        if ((low & 3) == 2) return TickGroup::F4;
-        if ((low & 15) == 8) return TickGroup::F16;
-        if ((low & 31) == 16) return TickGroup::F32;
-        if (low == 0x80) return TickGroup::F256;
-        return TickGroup::None;
+        clickLanes.trigger(t.channel, clicks[i], t.level);
     }
 
     void runGroup(size_t i, TickGroup group) {
         switch (group) {
             case TickGroup::F2:
-                noise[i].tick();
-                clickLanes.tick(static_cast<int>(i), clicks[i]);
+                noise[i].tickF2();
+                clickLanes.tickF2(static_cast<int>(i), clicks[i]);
                 tones[i].tickF2();
                 break;
             case TickGroup::F4:
@@ -308,12 +293,12 @@ struct Engine::State {
                 tones[i].tickF16();
                 break;
             case TickGroup::F32:
-                noise[i].gateAndUpdate();
+                noise[i].tickF32();
                 tones[i].tickF32();
                 break;
             case TickGroup::F256:
                 tones[i].tickF256();
-                noise[i].renormUp();
+                noise[i].tickF256();
                 break;
             case TickGroup::None: break;
         }
@@ -351,8 +336,7 @@ struct Engine::State {
         for (int k = 0; k < hitsNow.size; ++k) due[static_cast<size_t>(hitsNow[k].channel)] = true;
         for (size_t i = 0; i < 6; ++i) {
             if (!due[i]) continue;
-            const auto counter = static_cast<uint16_t>((tickCounter(i) & 0xFFF0) | 8);
-            tickPhase[i] = static_cast<uint16_t>(counter - tickBase);
+            tickPhase[i] = static_cast<uint16_t>(rephasedTickCounter(tickCounter(i)) - tickBase);
         }
         ticksInStep = true;
         ticksAgreeMod16 = true;
