@@ -4,6 +4,7 @@
 #include "engine/chain/Click.h"
 #include "engine/chain/Distortion.h"
 #include "engine/chain/Echo.h"
+#include "engine/core/EngineConstants.h"
 #include "engine/core/FixedPoint.h"
 #include "engine/chain/Mix.h"
 #include "engine/noise/NoiseChannel.h"
@@ -187,13 +188,14 @@ struct Engine::State {
                 eqLanes.set(c, eqs[i], p(c, Param::eq_freq), p(c, Param::eq_gain));
                 break;
             case Param::echo_feedback:
-                if (previous >= 0 && ((previous <= 20) != (value <= 20))) echoes.purge(c);
+                if (previous >= 0 && ((previous <= kEchoSeriesMaxFeedback) != (value <= kEchoSeriesMaxFeedback)))
+                    echoes.purge(c);
                 break;
             case Param::level: outputStage.setLevel(c, value); break;
             case Param::tone_wave: {
                 if (previous < 0) break;
                 const int code = waveCodeFromIndex(value);
-                if (code != tones[i].targetWave()) tones[i].changeWave(code, 1016, true);
+                if (code != tones[i].targetWave()) tones[i].changeWave(code, kWaveSwitchFrames, true);
                 noteWaveSwitch(c);
                 break;
             }
@@ -251,7 +253,7 @@ struct Engine::State {
     void startHit(int c, int velocity, bool echoSync) {
         const auto i = static_cast<size_t>(c);
         const int level = tavo::velocityCurve(velocityCurve[i], velocity);
-        if (velocity >= 17) choke(c);
+        if (velocity >= kChokeVelocity) choke(c);
         EchoList::Record record;
         record.channel = c;
         echo::recordForHit(level, p(c, Param::echo_feedback), record.level, record.count);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/EngineConstants.h"
 #include "engine/core/TickSchedule.h"
 #include "engine/tone/ToneChannel.h"
 #include "engine/tone/ToneRandom.h"
@@ -33,10 +34,10 @@ public:
         if (pendingCount < pending.size()) pending[pendingCount++] = {velocityWord, offset};
     }
 
-    // A tone_wave change while running: a timed switch over 1016 frames.
+    // A tone_wave change while running: a timed switch over kWaveSwitchFrames frames.
     void changeWave(int code) {
         settings.wave = code;
-        if (code != tone.targetWave()) tone.changeWave(code, 1016, true);
+        if (code != tone.targetWave()) tone.changeWave(code, kWaveSwitchFrames, true);
     }
 
     // tone_spectra or tone_timbre changed while running: they act at once.
