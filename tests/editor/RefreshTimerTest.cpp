@@ -69,9 +69,12 @@ TEST_F(RefreshTimerTest, AHitRepaintsTheStripAloneAndFlashes110Ms) {
     EXPECT_EQ(strip.count(), 1u);
     EXPECT_TRUE(editor.getContent().statusStrip.shown.flash[3]);
     EXPECT_EQ(header.count(), 0u);
-    // The content hears of its child's repaint, and of nothing else.
+    // The content hears of the strip's repaint and of the flash band of channel 4's
+    // kit column (x 850, 197 wide, at the page's top), and of nothing else.
     for (const auto& area : content.areas)
-        EXPECT_TRUE(juce::Rectangle<int>(0, 0, 1440, 44).contains(area)) << area.toString();
+        EXPECT_TRUE(juce::Rectangle<int>(0, 0, 1440, 44).contains(area) ||
+                    juce::Rectangle<int>(850, 154, 197, 6).contains(area))
+            << area.toString();
     // The flash ends after 110 ms: one more repaint, then quiet again.
     juce::Thread::sleep(130);
     ticks(50);
