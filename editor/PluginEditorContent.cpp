@@ -6,10 +6,10 @@ PluginEditor::Content::Content(ui::Context& context, ui::Actions& actions, ui::B
     : statusStrip(context, actions), header(context, actions), browser(context, std::move(browserHost)) {
     addAndMakeVisible(statusStrip);
     addAndMakeVisible(header);
-    kitPage = std::make_unique<ui::PlaceholderPage>("KIT PAGE");
+    kitPage = std::make_unique<ui::KitPage>(context, actions);
     addChildComponent(*kitPage);
     for (int c = 0; c < PluginProcessor::kChannels; ++c) {
-        channelPages.push_back(std::make_unique<ui::PlaceholderPage>("CHANNEL " + juce::String(c + 1)));
+        channelPages.push_back(std::make_unique<ui::ChannelPage>(context, actions, c));
         addChildComponent(*channelPages.back());
     }
     addChildComponent(browser);

@@ -12,12 +12,13 @@
 //   browser in the page's place while open (the page is hidden)
 //   link    1292, 869, 120, 17, always in front
 //
-// The kit page, the channel pages and the link are plain placeholders
-// until their own classes exist. Message thread only.
+// Message thread only.
 
 #include "editor/Browser.h"
 #include "editor/Header.h"
-#include "editor/PlaceholderPage.h"
+#include "editor/ChannelPage.h"
+#include "editor/KitPage.h"
+#include "editor/LinkText.h"
 #include "editor/PluginEditor.h"
 #include "editor/StatusStrip.h"
 
@@ -39,9 +40,9 @@ public:
     // Children in z-order, back to front (the editor's tooltip window goes on top).
     ui::StatusStrip statusStrip;
     ui::Header header;
-    std::unique_ptr<juce::Component> kitPage;                    // placeholder for the kit page
-    std::vector<std::unique_ptr<juce::Component>> channelPages;  // placeholders, channel 0..5
+    std::unique_ptr<ui::KitPage> kitPage;                        // page 0
+    std::vector<std::unique_ptr<ui::ChannelPage>> channelPages;  // pages 1..6, channel 0..5
     ui::Browser browser;                                         // the kit and sound browser
     bool browserOpen = false;
-    ui::PlaceholderPage link{""};                                // placeholder for the web link
+    ui::LinkText link;                                           // the maker's web site
 };

@@ -78,7 +78,6 @@ void PluginEditor::timerCallback() {
         strip.shown = shown;
         strip.repaint();
     }
-    strip.master.refresh();
 
     // 4. The header.
     auto& header = content->header;
@@ -95,9 +94,12 @@ void PluginEditor::timerCallback() {
         header.repaint();
     }
 
-    // The browser follows the processor's kit while it is shown. The kit page and
-    // the channel pages are refreshed here once they are part of the content.
+    // The browser follows the processor's kit while it is shown; the page that shows
+    // refreshes its own texts, views and repaint keys.
     if (content->browserOpen) content->browser.refresh();
+    if (content->kitPage != nullptr && content->kitPage->isVisible()) content->kitPage->refreshShown(now);
+    for (auto& channelPage : content->channelPages)
+        if (channelPage->isVisible()) channelPage->refreshShown(now);
 
     // 5. Every parameter control that is showing (hidden pages are skipped).
     for (auto* control : context.controls)

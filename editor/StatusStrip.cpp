@@ -18,34 +18,16 @@ juce::String StatusStrip::masterText(int value) {
     return juce::String(40.0 * std::log10(static_cast<double>(value) / 127.0), 1) + " dB";
 }
 
-StatusStrip::MasterText::MasterText(Context& contextToUse) : context(contextToUse) {
-    setInterceptsMouseClicks(false, false);
-}
-
-int StatusStrip::MasterText::value() const {
-    return Context::valueOf(context.param(-1, tavo::host::kMasterLevel));
-}
-
-void StatusStrip::MasterText::refresh() {
-    const int v = value();
-    if (v == shownValue) return;
-    shownValue = v;
-    repaint();
-}
-
-void StatusStrip::MasterText::paint(juce::Graphics& g) {
-    const auto& p = theme::palette();
-    const auto font = label(14.0f, false, 0.045f);
-    const juce::String caption = "MASTER";
-    const float w = font.getStringWidthFloat(caption) + 6.0f;
-    auto box = getLocalBounds().toFloat();
-    g.setColour(p.stripInk);
-    drawText(g, caption, box.removeFromLeft(w), font, juce::Justification::centredLeft);
-    drawText(g, masterText(value()), box, font, juce::Justification::centredLeft);
-}
-
 StatusStrip::StatusStrip(Context& contextToUse, Actions& actionsToUse)
-    : context(contextToUse), actions(actionsToUse), master(contextToUse) {
+    : context(contextToUse), actions(actionsToUse), master(contextToUse, -1, tavo::host::kMasterLevel) {
+    master.caption = "MASTER";
+    master.textHeight = 14.0f;
+    master.semibold = false;
+    master.justification = juce::Justification::centredLeft;
+    master.colour = &Palette::stripInk;
+    master.captionColour = &Palette::stripInk;
+    master.hoverColour = &Palette::stripInk;
+    master.formatter = masterText;
     addAndMakeVisible(master);
 }
 

@@ -13,6 +13,7 @@
 
 #include "editor/Actions.h"
 #include "ui/Context.h"
+#include "ui/ValueText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -57,23 +58,9 @@ public:
     void resized() override;
     juce::String getTooltip() override;
 
-    // A stand-in for the master level control until the value-text control exists:
-    // "MASTER" and the level's text, repainted by refresh() when the value changes.
-    class MasterText : public juce::Component {
-    public:
-        explicit MasterText(Context& context);
-        void paint(juce::Graphics& g) override;
-        void refresh();
-        int value() const;
-
-    private:
-        Context& context;
-        int shownValue = -1;
-    };
-
     Context& context;
     Actions& actions;
-    MasterText master;
+    ValueText master;          // the master level, caption "MASTER"
     int lastHits[6] = {};      // hit counts as the editor timer last saw them
     float meters[6] = {};      // meter positions 0..1, written by the editor timer
     float masterMeter = 0.0f;  // the main output's meter position

@@ -158,173 +158,209 @@ void PluginProcessor::pushEvent(const NoteEvent& e) {
     eventWrite = next;
 }
 
+// The audio block, step by step. Each step is a private member below, in this
+// order; they run on the audio thread and neither allocate nor wait.
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) {
     juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
     buffer.clear();
-    tavo::Engine& engine = *bridge.engine;
 
     // Catch up with the frame of the block's first sample.
     const int64_t start = resampler.frameForHostSample(hostSamples);
     renderUpTo(start);
 
-    // Host and setup values, read under the sequence counter: nothing is applied
-    // while a bulk change is under way or when one began during the copy.
+    SetupValues setup;
+    const bool applied = copyHostAndSetupValues(setup);
+    if (applied) {
+        takeOverHostValues();
+        takeOverSetup(setup);
+    }
+    takeOverBusEnables();
+    finishStartWaveSwitches(applied);
+    const HostTempo tempo = takeOverHostTempo();
+    handOverPreviews(start, tempo.bpm, tempo.valid);
+    queuePlayRequests(start);
+    queueMidiNotes(midi, n);
+    const BlockOutputs outputs = activeOutputs(buffer, n);
+    pullSamples(outputs, n);
+    hostSamples += n;
+    publishCounters();
+    publishMeters();
+}
+
+// Host and setup values are read under the sequence counter: nothing is taken
+// over while a bulk change is under way or when one began during the copy.
+bool PluginProcessor::copyHostAndSetupValues(SetupValues& setup) {
     const int seq = sequence.load();
-    bool applied = false;
-    if ((seq & 1) == 0) {
-        const size_t rows = hostParams.size();
-        for (size_t i = 0; i < rows; ++i) pendingValues[i] = juce::roundToInt(hostParams[i].value->load());
-        int note[kChannels], curve[kChannels], chroma[kChannels], chromaChannel[kChannels], out[kChannels];
-        for (int c = 0; c < kExposedChannels; ++c) {
-            note[c] = midiNote[c].load();
-            curve[c] = velocityCurve[c].load();
-            chroma[c] = chromatic[c].load();
-            chromaChannel[c] = chromaticChannel[c].load();
-            out[c] = output[c].load();
+    if ((seq & 1) != 0) return false;
+    const size_t rows = hostParams.size();
+    for (size_t i = 0; i < rows; ++i) pendingValues[i] = juce::roundToInt(hostParams[i].value->load());
+    for (int c = 0; c < kExposedChannels; ++c) {
+        setup.note[c] = midiNote[c].load();
+        setup.curve[c] = velocityCurve[c].load();
+        setup.chroma[c] = chromatic[c].load();
+        setup.chromaChannel[c] = chromaticChannel[c].load();
+        setup.out[c] = output[c].load();
+    }
+    setup.channelOfNotes = midiChannel.load();
+    return sequence.load() == seq;
+}
+
+// The copied host values that changed since the last block, into the bridge's
+// settings and the engine.
+void PluginProcessor::takeOverHostValues() {
+    tavo::Engine& engine = *bridge.engine;
+    const size_t rows = hostParams.size();
+    for (size_t i = 0; i < rows; ++i) {
+        const int v = pendingValues[i];
+        if (v == appliedValues[i]) continue;
+        appliedValues[i] = v;
+        const HostParam& row = hostParams[i];
+        const int c = row.channel;
+        const bool channelOk = c >= 0 && c < kChannels;
+        const auto ci = static_cast<size_t>(c);
+        if (row.index >= 0 && row.index < tavo::kNumParams) {
+            if (!channelOk) continue;
+            bridge.params[ci][row.index] = v;
+            engine.setParam(c, static_cast<tavo::Param>(row.index), v);
+            continue;
         }
-        const int channelOfNotes = midiChannel.load();
-        if (sequence.load() == seq) {
-            applied = true;
-            for (size_t i = 0; i < rows; ++i) {
-                const int v = pendingValues[i];
-                if (v == appliedValues[i]) continue;
-                appliedValues[i] = v;
-                const HostParam& row = hostParams[i];
-                const int c = row.channel;
-                const bool channelOk = c >= 0 && c < kChannels;
-                const auto ci = static_cast<size_t>(c);
-                if (row.index >= 0 && row.index < tavo::kNumParams) {
-                    if (!channelOk) continue;
-                    bridge.params[ci][row.index] = v;
-                    engine.setParam(c, static_cast<tavo::Param>(row.index), v);
-                    continue;
-                }
-                switch (row.index) {
-                    case tavo::host::kMute:
-                        if (!channelOk) break;
-                        bridge.mute[ci] = v != 0;
-                        engine.setMute(c, v != 0);
-                        break;
-                    case tavo::host::kSolo:
-                        if (!channelOk) break;
-                        bridge.solo[ci] = v != 0;
-                        engine.setSolo(c, v != 0);
-                        break;
-                    case tavo::host::kMasterLevel:
-                        bridge.masterLevel = v;
-                        engine.setMasterLevel(v);
-                        break;
-                    case tavo::host::kNoiseIndependent:
-                        bridge.noiseIndependent = v != 0;
-                        engine.noiseIndependent = v != 0;
-                        break;
-                    case tavo::host::kEchoSync:
-                        bridge.echoSync = v != 0;
-                        engine.echoSync = v != 0;
-                        break;
-                    case tavo::host::kEchoTempo:
-                        bridge.echoTempo = v;
-                        engine.setEchoTempo(v);
-                        break;
-                    case tavo::host::kEchoDivision:
-                        bridge.echoDivision = v;
-                        engine.setEchoDivision(v);
-                        break;
-                    default: break;
-                }
-            }
-            for (int c = 0; c < kExposedChannels; ++c) {
-                const auto ci = static_cast<size_t>(c);
-                if (note[c] != appliedMidiNote[c]) {
-                    appliedMidiNote[c] = note[c];
-                    bridge.midiNote[ci] = note[c];
-                    engine.setMidiNote(c, note[c]);
-                }
-                if (curve[c] != appliedVelocityCurve[c]) {
-                    appliedVelocityCurve[c] = curve[c];
-                    bridge.velocityCurve[ci] = curve[c];
-                    engine.setVelocityCurve(c, curve[c]);
-                }
-                if (chroma[c] != appliedChromatic[c]) {
-                    appliedChromatic[c] = chroma[c];
-                    bridge.chromatic[ci] = chroma[c] != 0;
-                    engine.setChromatic(c, chroma[c] != 0);
-                }
-                if (chromaChannel[c] != appliedChromaticChannel[c]) {
-                    appliedChromaticChannel[c] = chromaChannel[c];
-                    bridge.chromaticChannel[ci] = chromaChannel[c];
-                    engine.setChromaticChannel(c, chromaChannel[c]);
-                }
-                if (out[c] != appliedOutput[c]) {
-                    appliedOutput[c] = out[c];
-                    // The single edition's channel always plays on the main
-                    // output: its output value is kept, never applied.
-                    if (tavo::kSingleEdition) continue;
-                    bridge.output[ci] = out[c];
-                    engine.setOutput(c, out[c]);
-                }
-            }
-            // The single edition keeps the engine's MIDI channel 0, which
-            // accepts every MIDI channel.
-            if (!tavo::kSingleEdition && channelOfNotes != appliedMidiChannel) {
-                appliedMidiChannel = channelOfNotes;
-                bridge.midiChannel = channelOfNotes;
-                engine.setMidiChannel(channelOfNotes);
-            }
+        switch (row.index) {
+            case tavo::host::kMute:
+                if (!channelOk) break;
+                bridge.mute[ci] = v != 0;
+                engine.setMute(c, v != 0);
+                break;
+            case tavo::host::kSolo:
+                if (!channelOk) break;
+                bridge.solo[ci] = v != 0;
+                engine.setSolo(c, v != 0);
+                break;
+            case tavo::host::kMasterLevel:
+                bridge.masterLevel = v;
+                engine.setMasterLevel(v);
+                break;
+            case tavo::host::kNoiseIndependent:
+                bridge.noiseIndependent = v != 0;
+                engine.noiseIndependent = v != 0;
+                break;
+            case tavo::host::kEchoSync:
+                bridge.echoSync = v != 0;
+                engine.echoSync = v != 0;
+                break;
+            case tavo::host::kEchoTempo:
+                bridge.echoTempo = v;
+                engine.setEchoTempo(v);
+                break;
+            case tavo::host::kEchoDivision:
+                bridge.echoDivision = v;
+                engine.setEchoDivision(v);
+                break;
+            default: break;
         }
     }
+}
 
-    // Bus enables of the current layout.
+// The copied setup (MIDI notes, velocity curves, chromatic play, outputs, the
+// MIDI channel) where it changed.
+void PluginProcessor::takeOverSetup(const SetupValues& setup) {
+    tavo::Engine& engine = *bridge.engine;
+    for (int c = 0; c < kExposedChannels; ++c) {
+        const auto ci = static_cast<size_t>(c);
+        if (setup.note[c] != appliedMidiNote[c]) {
+            appliedMidiNote[c] = setup.note[c];
+            bridge.midiNote[ci] = setup.note[c];
+            engine.setMidiNote(c, setup.note[c]);
+        }
+        if (setup.curve[c] != appliedVelocityCurve[c]) {
+            appliedVelocityCurve[c] = setup.curve[c];
+            bridge.velocityCurve[ci] = setup.curve[c];
+            engine.setVelocityCurve(c, setup.curve[c]);
+        }
+        if (setup.chroma[c] != appliedChromatic[c]) {
+            appliedChromatic[c] = setup.chroma[c];
+            bridge.chromatic[ci] = setup.chroma[c] != 0;
+            engine.setChromatic(c, setup.chroma[c] != 0);
+        }
+        if (setup.chromaChannel[c] != appliedChromaticChannel[c]) {
+            appliedChromaticChannel[c] = setup.chromaChannel[c];
+            bridge.chromaticChannel[ci] = setup.chromaChannel[c];
+            engine.setChromaticChannel(c, setup.chromaChannel[c]);
+        }
+        if (setup.out[c] != appliedOutput[c]) {
+            appliedOutput[c] = setup.out[c];
+            // The single edition's channel always plays on the main output: its
+            // output value is kept, never applied.
+            if (tavo::kSingleEdition) continue;
+            bridge.output[ci] = setup.out[c];
+            engine.setOutput(c, setup.out[c]);
+        }
+    }
+    // The single edition keeps the engine's MIDI channel 0, which accepts
+    // every MIDI channel.
+    if (!tavo::kSingleEdition && setup.channelOfNotes != appliedMidiChannel) {
+        appliedMidiChannel = setup.channelOfNotes;
+        bridge.midiChannel = setup.channelOfNotes;
+        engine.setMidiChannel(setup.channelOfNotes);
+    }
+}
+
+// Bus enables of the current layout.
+void PluginProcessor::takeOverBusEnables() {
     for (int b = 1; b <= kSeparateOutputs; ++b) {
         const bool e = busEnabled[b - 1].load();
         if (static_cast<int>(e) != appliedBusEnabled[b - 1]) {
             appliedBusEnabled[b - 1] = e ? 1 : 0;
             bridge.busEnabled[static_cast<size_t>(b)] = e;
-            engine.setBusEnabled(b, e);
+            bridge.engine->setBusEnabled(b, e);
         }
     }
+}
 
-    // After a start the waves of the first values applied sound at once rather
-    // than through a timed switch. The flag stays set while a bulk change is
-    // under way, and also when this block applied nothing (the counter was odd
-    // when the block began or moved during the copy), so that the block that
-    // finally gives the values to the engine completes their switches.
-    if (waveSwitchPending) {
-        engine.finishWaveSwitches();
-        waveSwitchPending = !applied || (sequence.load() & 1) != 0;
-    }
+// After a start the waves of the first values applied sound at once rather
+// than through a timed switch. The flag stays set while a bulk change is
+// under way, and also when this block applied nothing (the counter was odd
+// when the block began or moved during the copy), so that the block that
+// finally gives the values to the engine completes their switches.
+void PluginProcessor::finishStartWaveSwitches(bool applied) {
+    if (!waveSwitchPending) return;
+    bridge.engine->finishWaveSwitches();
+    waveSwitchPending = !applied || (sequence.load() & 1) != 0;
+}
 
-    // The host's tempo, or 120 BPM marked invalid when it gives none.
-    double tempo = 120.0;
-    bool tempoValid = false;
+// The host's tempo, or 120 BPM marked invalid when it gives none.
+PluginProcessor::HostTempo PluginProcessor::takeOverHostTempo() {
+    HostTempo tempo;
     if (auto* head = getPlayHead()) {
         if (const auto position = head->getPosition()) {
             if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > 0.0) {
-                tempo = *bpm;
-                tempoValid = true;
+                tempo.bpm = *bpm;
+                tempo.valid = true;
             }
         }
     }
-    if (tempo != bridge.hostTempo || tempoValid != bridge.hostTempoValid) {
-        bridge.hostTempo = tempo;
-        bridge.hostTempoValid = tempoValid;
-        engine.setHostTempo(tempo, tempoValid);
+    if (tempo.bpm != bridge.hostTempo || tempo.valid != bridge.hostTempoValid) {
+        bridge.hostTempo = tempo.bpm;
+        bridge.hostTempoValid = tempo.valid;
+        bridge.engine->setHostTempo(tempo.bpm, tempo.valid);
     }
+    return tempo;
+}
 
-    handOverPreviews(start, tempo, tempoValid);
-
-    // Play requests of the editor: any number since the last block is one hit.
+// Play requests of the editor: any number since the last block is one hit.
+void PluginProcessor::queuePlayRequests(int64_t startFrame) {
     for (int c = 0; c < kExposedChannels; ++c)
-        if (playRequests[c].exchange(0) > 0) pushEvent({start, c, 0, kPlayVelocity, 0});
+        if (playRequests[c].exchange(0) > 0) pushEvent({startFrame, c, 0, kPlayVelocity, 0});
+}
 
-    // MIDI note-ons, timed in engine frames; a waiting MIDI learn takes the note
-    // first. In the single edition every note-on plays channel 1: at the note's
-    // pitch (a MIDI note on channel 1's chromatic MIDI channel) when it is
-    // chromatic, else as a direct hit; there is no MIDI learn.
+// MIDI note-ons, timed in engine frames; a waiting MIDI learn takes the note
+// first. In the single edition every note-on plays channel 1: at the note's
+// pitch (a MIDI note on channel 1's chromatic MIDI channel) when it is
+// chromatic, else as a direct hit; there is no MIDI learn.
+void PluginProcessor::queueMidiNotes(const juce::MidiBuffer& midi, int n) {
+    const int lastPosition = std::max(n, 1) - 1;
     const bool singleChromatic = tavo::kSingleEdition && chromatic[0].load() != 0;
     const int singleChromaticChannel = chromaticChannel[0].load();
-    const int lastPosition = std::max(n, 1) - 1;
     for (const auto metadata : midi) {
         if (metadata.numBytes < 3) continue;
         const juce::uint8* data = metadata.data;
@@ -347,13 +383,15 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
             midiNote[learn].store(learned);
             appliedMidiNote[learn] = learned;
             bridge.midiNote[static_cast<size_t>(learn)] = learned;
-            engine.setMidiNote(learn, learned);
+            bridge.engine->setMidiNote(learn, learned);
         }
         pushEvent({frame, -1, note, velocity, channelOfNote});
     }
+}
 
-    // A separate output sounds while a channel is routed to it and for the
-    // resampler's tail after the last one left.
+// The output channels each active bus writes. A separate output sounds while a
+// channel is routed to it and for the resampler's tail after the last one left.
+PluginProcessor::BlockOutputs PluginProcessor::activeOutputs(juce::AudioBuffer<float>& buffer, int n) {
     bool active[7] = {true, false, false, false, false, false, false};
     for (int b = 1; b < kOutputBuses; ++b) {
         bool routed = false;
@@ -368,10 +406,7 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
         }
     }
 
-    // The output channels each active bus writes.
-    unsigned mask = 0;
-    float* left[7] = {};
-    float* right[7] = {};
+    BlockOutputs outputs;
     const int busCount = std::min(getBusCount(false), kOutputBuses);
     for (int k = 0; k < busCount; ++k) {
         const auto* bus = getBus(false, k);
@@ -380,18 +415,21 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
         if (channels < 1) continue;
         const int first = getChannelIndexInProcessBlockBuffer(false, k, 0);
         if (channels < 2 || first + 1 >= buffer.getNumChannels()) continue;
-        left[k] = buffer.getWritePointer(first);
-        right[k] = buffer.getWritePointer(first + 1);
-        mask |= 3u << (2 * k);
+        outputs.left[k] = buffer.getWritePointer(first);
+        outputs.right[k] = buffer.getWritePointer(first + 1);
+        outputs.mask |= 3u << (2 * k);
     }
+    return outputs;
+}
 
-    // The frames this block's samples need, rendered in runs as the pulls reach
-    // them: never more than the last sample needs, so events of later blocks
-    // still apply at their own frames.
+// The pull loop: the frames this block's samples need, rendered in runs as the
+// pulls reach them, never more than the last sample needs, so events of later
+// blocks still apply at their own frames. Samples are pulled a few at a time
+// (the resampler sums them side by side), as many as keep the frames they need,
+// with a run rendered for them, within what the resampler holds beyond the
+// first one's.
+void PluginProcessor::pullSamples(const BlockOutputs& outputs, int n) {
     const int64_t blockFrames = n > 0 ? resampler.framesNeededFor(resampler.pulled() + n - 1) : 0;
-    // Samples are pulled a few at a time (the resampler sums them side by side),
-    // as many as keep the frames they need, with a run rendered for them, within
-    // what the resampler holds beyond the first one's.
     float values[tavo::Resampler::kBatch * kPushedValues];
     for (int s = 0; s < n;) {
         const int64_t first = resampler.framesNeededFor(resampler.pulled());
@@ -403,20 +441,26 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
         }
         if (resampler.pushed() < needed)
             renderUpTo(std::max<int64_t>(needed, std::min<int64_t>(blockFrames, resampler.pushed() + kRenderRun)));
-        resampler.pull(values, count, mask);
+        resampler.pull(values, count, outputs.mask);
         for (int q = 0; q < count; ++q, ++s) {
             const float* sample = values + q * kPushedValues;
             for (int k = 0; k < kOutputBuses; ++k) {
-                if (left[k] == nullptr) continue;
-                left[k][s] = sample[2 * k];
-                right[k][s] = sample[2 * k + 1];
+                if (outputs.left[k] == nullptr) continue;
+                outputs.left[k][s] = sample[2 * k];
+                outputs.right[k][s] = sample[2 * k + 1];
             }
         }
     }
-    hostSamples += n;
+}
 
-    for (int c = 0; c < kChannels; ++c) hitCount[c].store(static_cast<int>(engine.hitCount(c)));
+// Each channel's hit count, for the editor.
+void PluginProcessor::publishCounters() {
+    for (int c = 0; c < kChannels; ++c) hitCount[c].store(static_cast<int>(bridge.engine->hitCount(c)));
+}
 
+// Each meter raised to the block's peak, the peaks cleared for the next block,
+// and a clip seen in the block into the clip flag.
+void PluginProcessor::publishMeters() {
     for (int k = 0; k < 7; ++k) {
         const float v = static_cast<float>(peak[k]) * kBusScale;
         float seen = meter[k].load();

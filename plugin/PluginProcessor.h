@@ -279,7 +279,39 @@ private:
     static BusesProperties makeBuses();
     // Appends an event to the ring; drops it when the ring is full (audio).
     void pushEvent(const NoteEvent& e);
-    // Step 7 of the block: stop requests, taking the waiting preview into a
+
+    // The steps of processBlock, in the order it runs them (audio).
+    struct SetupValues {
+        int note[kChannels];
+        int curve[kChannels];
+        int chroma[kChannels];
+        int chromaChannel[kChannels];
+        int out[kChannels];
+        int channelOfNotes;
+    };
+    struct HostTempo {
+        double bpm = 120.0;
+        bool valid = false;
+    };
+    // The channels each bus writes this block; null for a bus that is off.
+    struct BlockOutputs {
+        unsigned mask = 0;
+        float* left[7] = {};
+        float* right[7] = {};
+    };
+    bool copyHostAndSetupValues(SetupValues& setup);
+    void takeOverHostValues();
+    void takeOverSetup(const SetupValues& setup);
+    void takeOverBusEnables();
+    void finishStartWaveSwitches(bool applied);
+    HostTempo takeOverHostTempo();
+    void queuePlayRequests(int64_t startFrame);
+    void queueMidiNotes(const juce::MidiBuffer& midi, int n);
+    BlockOutputs activeOutputs(juce::AudioBuffer<float>& buffer, int n);
+    void pullSamples(const BlockOutputs& outputs, int n);
+    void publishCounters();
+    void publishMeters();
+    // The block's preview step: stop requests, taking the waiting preview into a
     // free slot, retiring finished ones, passing master level and tempo on.
     void handOverPreviews(int64_t startFrame, double tempo, bool tempoValid);
     // Undo (from the undo stack to the redo stack) and redo (the other way): the

@@ -8,7 +8,8 @@
 #include <cstring>
 
 // The maker's web site: the feed is its "updates.json" and each product's
-// download page its "<product id>.html". A setting of the build.
+// download page its "<product id>.html". A setting of the build
+// (update/CMakeLists.txt); the fallback serves builds made without it.
 #ifndef MARVIKOSTREL_SITE_ADDRESS
 #define MARVIKOSTREL_SITE_ADDRESS "https://www.marvikostrel.com/"
 #endif

@@ -44,45 +44,62 @@ int storeNumber(const Kit& k) {
                                                                                      : -1;
 }
 
-// The child: "first count n0" stores count kits, n0, n0 + 1, ..., into the
-// slots first, first + 1, ... (cycling through 100 slots from first when count
-// is above 100), printing "stored n" after each finished store. A count of 0
-// stores forever.
+// The child: "first count n0 progress" stores count kits, n0, n0 + 1, ..., into
+// the slots first, first + 1, ... (cycling through the 100 slots), and appends
+// "ready" and then "stored n" after each finished store to the file progress.
+// A count of 0 stores forever.
 TEST(UserBankWriter, DISABLED_Child) {
     const char* job = std::getenv(kWriterVariable);
     if (job == nullptr)
         GTEST_SKIP();
     int first = 0, count = 0, n0 = 0;
-    ASSERT_EQ(std::sscanf(job, "%d %d %d", &first, &count, &n0), 3);
+    char progressPath[4096] = {};
+    ASSERT_EQ(std::sscanf(job, "%d %d %d %4095[^\n]", &first, &count, &n0, progressPath), 4);
+    std::FILE* progress = std::fopen(progressPath, "a");
+    ASSERT_NE(progress, nullptr);
     UserBank bank;
-    std::printf("ready\n");
-    std::fflush(stdout);
+    // Each line is handed to the system at once, so it survives a kill.
+    std::fprintf(progress, "ready\n");
+    std::fflush(progress);
     for (int i = 0; count == 0 || i < count; ++i) {
         const auto result = bank.store((first + i) % UserBank::kNumSlots, writerKit(n0 + i));
         if (!result.ok) {
-            std::printf("failed %s\n", result.error.toRawUTF8());
-            std::fflush(stdout);
+            std::fprintf(progress, "failed %s\n", result.error.toRawUTF8());
+            std::fflush(progress);
             std::_Exit(1);
         }
-        std::printf("stored %d\n", n0 + i);
-        std::fflush(stdout);
+        std::fprintf(progress, "stored %d\n", n0 + i);
+        std::fflush(progress);
         // A pause between stores, as a program leaves between a user's saves:
         // without one, a writer that takes the lock again at once could keep
         // the other waiting for all its stores.
         juce::Thread::sleep(10);
     }
+    std::fclose(progress);
 }
 
-std::unique_ptr<juce::ChildProcess> startWriter(int first, int count, int n0) {
-    const auto job = std::to_string(first) + " " + std::to_string(count) + " " + std::to_string(n0);
+// A writer child and the file it reports its progress in.
+struct Writer {
+    std::unique_ptr<juce::ChildProcess> process;
+    juce::File progress;
+
+    juce::String output() const { return progress.loadFileAsString(); }
+};
+
+Writer startWriter(const juce::File& progress, int first, int count, int n0) {
+    progress.deleteFile();
+    const auto job = std::to_string(first) + " " + std::to_string(count) + " " + std::to_string(n0) + " " +
+                     progress.getFullPathName().toStdString();
     ::setenv(kWriterVariable, job.c_str(), 1);
-    auto child = std::make_unique<juce::ChildProcess>();
+    Writer w{std::make_unique<juce::ChildProcess>(), progress};
     const juce::StringArray args{juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName(),
                                  "--gtest_also_run_disabled_tests", "--gtest_filter=UserBankWriter.DISABLED_Child"};
-    const bool started = child->start(args, juce::ChildProcess::wantStdOut);
+    const bool started = w.process->start(args, 0);
     ::unsetenv(kWriterVariable);
     EXPECT_TRUE(started);
-    return started ? std::move(child) : nullptr;
+    if (!started)
+        w.process.reset();
+    return w;
 }
 
 // The store numbers a writer's output reports as finished.
@@ -94,17 +111,24 @@ std::vector<int> finishedStores(const juce::String& output) {
     return done;
 }
 
-// Reads from the child until its output holds `text`.
-juce::String readUntil(juce::ChildProcess& child, const char* text) {
-    juce::String output;
-    char buffer[256];
-    while (!output.contains(text)) {
-        const int n = child.readProcessOutput(buffer, sizeof(buffer));
-        if (n <= 0)
-            break;
-        output += juce::String::fromUTF8(buffer, n);
+// Waits until the writer has reported that it is ready (or has ended).
+void waitUntilReady(const Writer& w) {
+    for (int i = 0; i < 10000 && w.process->isRunning() && !w.output().contains("ready"); ++i)
+        juce::Thread::sleep(2);
+}
+
+// How long one store of a full bank takes here (debug and sanitizer builds are
+// many times slower than release ones), so the tests can size their work.
+double storeMilliseconds() {
+    UserBank bank;
+    for (int slot = 0; slot < UserBank::kNumSlots; ++slot) {
+        const juce::ScopedLock sl(bank.lock);
+        bank.slots[static_cast<size_t>(slot)] = writerKit(slot);
     }
-    return output;
+    EXPECT_TRUE(bank.store(0, writerKit(0)).ok);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE(bank.store(1, writerKit(1)).ok);
+    return juce::jmax(1.0, juce::Time::getMillisecondCounterHiRes() - start);
 }
 
 std::vector<juce::String> temporaryFiles() {
@@ -118,23 +142,27 @@ std::vector<juce::String> temporaryFiles() {
 
 TEST(UserBankStore, TwoProgramsStoringAtOnceKeepEachOthersKits) {
     ScopedTestEnvironment env;
-    for (int round = 0; round < 2; ++round) {
+    const double t = storeMilliseconds();
+    // About a second of stores per writer: 50 each in a release build, at least 6.
+    const int count = juce::jlimit(6, 50, static_cast<int>(1000.0 / t));
+    const int rounds = t < 100.0 ? 2 : 1;
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         const int base = 1000 * (round + 1);
-        auto a = startWriter(0, 50, base);
-        auto b = startWriter(50, 50, base + 50);
-        ASSERT_TRUE(a != nullptr && b != nullptr);
-        const auto outA = a->readAllProcessOutput();
-        const auto outB = b->readAllProcessOutput();
-        ASSERT_TRUE(a->waitForProcessToFinish(60000));
-        ASSERT_TRUE(b->waitForProcessToFinish(60000));
-        ASSERT_EQ(finishedStores(outA).size(), 50u) << outA;
-        ASSERT_EQ(finishedStores(outB).size(), 50u) << outB;
+        auto a = startWriter(env.root.getChildFile("a.txt"), 0, count, base);
+        auto b = startWriter(env.root.getChildFile("b.txt"), 50, count, base + 50);
+        ASSERT_TRUE(a.process != nullptr && b.process != nullptr);
+        ASSERT_TRUE(a.process->waitForProcessToFinish(120000));
+        ASSERT_TRUE(b.process->waitForProcessToFinish(120000));
+        ASSERT_EQ(finishedStores(a.output()).size(), static_cast<size_t>(count)) << a.output();
+        ASSERT_EQ(finishedStores(b.output()).size(), static_cast<size_t>(count)) << b.output();
         UserBank bank;
         ASSERT_EQ(bank.reload().state, UserBank::FileState::loaded);
         int lost = 0;
-        for (int slot = 0; slot < UserBank::kNumSlots; ++slot)
-            lost += storeNumber(bank.kit(slot)) == base + slot ? 0 : 1;
+        for (int i = 0; i < count; ++i) {
+            lost += storeNumber(bank.kit(i)) == base + i ? 0 : 1;
+            lost += storeNumber(bank.kit(50 + i)) == base + 50 + i ? 0 : 1;
+        }
         EXPECT_EQ(lost, 0);
     }
     EXPECT_TRUE(temporaryFiles().empty());
@@ -142,18 +170,24 @@ TEST(UserBankStore, TwoProgramsStoringAtOnceKeepEachOthersKits) {
 
 TEST(UserBankStore, KilledStoresNeverCostAFinishedOneAndLeaveNoTemporaryFile) {
     ScopedTestEnvironment env;
+    const double t = storeMilliseconds();
     std::mt19937 rng(24);
     std::map<int, int> lastFinished;  // slot -> store number
-    int next = 0;
-    for (int kill = 0; kill < 8; ++kill) {
+    int next = 2;
+    lastFinished[0] = 0;
+    lastFinished[1] = 1;
+    const int kills = t < 100.0 ? 24 : 4;
+    for (int kill = 0; kill < kills; ++kill) {
         SCOPED_TRACE(kill);
-        auto child = startWriter(next % UserBank::kNumSlots, 0, next);
-        ASSERT_TRUE(child != nullptr);
-        auto output = readUntil(*child, "ready");
-        juce::Thread::sleep(20 + static_cast<int>(rng() % 150));
-        child->kill();
-        output += child->readAllProcessOutput();
-        child->waitForProcessToFinish(10000);
+        auto child = startWriter(env.root.getChildFile("progress.txt"), next % UserBank::kNumSlots, 0, next);
+        ASSERT_TRUE(child.process != nullptr);
+        waitUntilReady(child);
+        // Somewhere within the first three stores.
+        juce::Thread::sleep(static_cast<int>(rng() % static_cast<unsigned>(3.0 * t + 1.0)));
+        child.process->kill();
+        child.process->waitForProcessToFinish(10000);
+        const auto output = child.output();
+        ASSERT_TRUE(output.contains("ready")) << output;
         ASSERT_FALSE(output.contains("failed")) << output;
         const auto done = finishedStores(output);
         for (int n : done)

@@ -69,9 +69,12 @@ TEST_F(RefreshTimerTest, AHitRepaintsTheStripAloneAndFlashes110Ms) {
     EXPECT_EQ(strip.count(), 1u);
     EXPECT_TRUE(editor.getContent().statusStrip.shown.flash[3]);
     EXPECT_EQ(header.count(), 0u);
-    // The content hears of its child's repaint, and of nothing else.
+    // The content hears of the strip's repaint and of the flash band of channel 4's
+    // kit column (x 850, 197 wide, at the page's top), and of nothing else.
     for (const auto& area : content.areas)
-        EXPECT_TRUE(juce::Rectangle<int>(0, 0, 1440, 44).contains(area)) << area.toString();
+        EXPECT_TRUE(juce::Rectangle<int>(0, 0, 1440, 44).contains(area) ||
+                    juce::Rectangle<int>(850, 154, 197, 6).contains(area))
+            << area.toString();
     // The flash ends after 110 ms: one more repaint, then quiet again.
     juce::Thread::sleep(130);
     ticks(50);
@@ -100,13 +103,20 @@ TEST_F(RefreshTimerTest, ANewKitRepaintsTheHeader) {
     EXPECT_EQ(header.count(), 1u);
 }
 
-TEST_F(RefreshTimerTest, AMasterLevelChangeRepaintsTheMasterText) {
+TEST_F(RefreshTimerTest, TheMasterLevelShowsInDecibels) {
     auto* p = editor.context.param(-1, tavo::host::kMasterLevel);
     ASSERT_NE(p, nullptr);
+    auto& text = editor.getContent().statusStrip.master;
+    EXPECT_EQ(text.valueText(), "0.0 dB");
     p->setValueNotifyingHost(p->convertTo0to1(64.0f));
+    EXPECT_EQ(text.valueText(), "-11.9 dB");
+    p->setValueNotifyingHost(0.0f);
+    EXPECT_EQ(text.valueText(), "OFF");
+    // Controls are refreshed only while they show (in a window): the header and the
+    // strip do not hear of the change.
     editor.timerCallback();
-    EXPECT_GE(master.count(), 1u);
     EXPECT_EQ(header.count(), 0u);
+    EXPECT_EQ(strip.count(), 0u);
 }
 
 TEST_F(RefreshTimerTest, ProcessBlockAllocatesNothingWithTheEditorOpen) {

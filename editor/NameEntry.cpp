@@ -1,0 +1,63 @@
+#include "editor/NameEntry.h"
+
+#include "content/Kit.h"
+#include "plugin/PluginProcessor.h"
+#include "ui/Context.h"
+#include "ui/Theme.h"
+
+namespace ui {
+
+void NameEntry::open(juce::Component& parent, juce::Rectangle<int> area, float fontSize, Context& context,
+                     int channel) {
+    editor.reset();
+    editor = std::make_unique<juce::TextEditor>(juce::String());
+    auto* field = editor.get();
+    field->setBounds(area.withHeight(std::max(22, area.getHeight())));
+    field->setFont(ui::label(fontSize, true, 0.08f));
+    field->setJustification(juce::Justification::centredLeft);
+    field->setIndents(4, 0);
+    field->setBorder(juce::BorderSize<int>(1));
+    field->setInputRestrictions(16);
+    juce::String name;
+    if (context.processor != nullptr && channel >= 0 && channel < PluginProcessor::kChannels)
+        name = context.processor->channelNames[static_cast<size_t>(channel)];
+    field->setText(name, false);
+    field->selectAll();
+    field->setTooltip("Up to 16 characters. Enter keeps it, Escape cancels, empty shows the wave");
+
+    juce::Component::SafePointer<juce::Component> owner(&parent);
+    field->onReturnKey = [this, field, owner, &context, channel] { finish(field, owner, context, channel, true); };
+    field->onEscapeKey = [this, field, owner, &context, channel] { finish(field, owner, context, channel, false); };
+    field->onFocusLost = [this, field, owner, &context, channel] { finish(field, owner, context, channel, true); };
+
+    field->setVisible(true);
+    parent.addAndMakeVisible(field);
+    field->grabKeyboardFocus();
+}
+
+void NameEntry::finish(juce::TextEditor* field, juce::Component::SafePointer<juce::Component> parent,
+                       Context& context, int channel, bool commit) {
+    if (parent == nullptr || editor.get() != field || !field->isVisible()) return;
+    field->setVisible(false);
+    auto* processor = context.processor;
+    if (commit && processor != nullptr) {
+        const juce::String typed = field->getText();
+        processor->beginEdit();
+        if (channel >= 0 && channel < PluginProcessor::kChannels) {
+            const juce::String cleaned = Kit::cleanChannelName(typed);
+            auto& stored = processor->channelNames[static_cast<size_t>(channel)];
+            if (cleaned != stored) {
+                stored = cleaned;
+                processor->updateHostDisplay(
+                    juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged(true));
+            }
+        }
+        processor->endEdit();
+    }
+    juce::MessageManager::callAsync([this, field, parent] {
+        if (parent != nullptr && editor.get() == field) editor.reset();
+    });
+    parent->repaint();
+}
+
+}  // namespace ui
