@@ -147,14 +147,6 @@ void PluginEditor::writeSetting(const juce::String& key, const juce::var& value)
     settingsMTime = editorsettings::write(*settings, key, value);
 }
 
-bool PluginEditor::isInterestedInFileDrag(const juce::StringArray&) {
-    return false;  // placeholder: the import of program and bank files is not built yet
-}
-
-void PluginEditor::filesDropped(const juce::StringArray&, int, int) {
-    // placeholder: the import of program and bank files is not built yet
-}
-
 void PluginEditor::startUpdateCheck() {
     newVersion = {};
     updateCheck = std::make_unique<marvikostrel::UpdateCheck>(marvikostrel::kProductId,

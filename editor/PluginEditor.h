@@ -17,18 +17,21 @@
 
 #include "editor/Actions.h"
 #include "editor/Browser.h"
+#include "editor/Dialogs.h"
 #include "ui/HitAnalyser.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/Context.h"
 #include "ui/LookAndFeel.h"
 #include "ui/Theme.h"
 #include "update/UpdateCheck.h"
+#include "content/ProgramFile.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class PluginEditor : public juce::AudioProcessorEditor,
@@ -50,8 +53,9 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
 
-    // Dropped program and bank files are the import's (not built yet: nothing is
-    // accepted).
+    // Dropped program and bank files: the first existing file ending in ".nd2p" or
+    // ".nd2_bank" (any case) is imported; folders and other files are ignored
+    // (PluginEditorImport.cpp).
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
     void filesDropped(const juce::StringArray& files, int x, int y) override;
 
@@ -97,6 +101,65 @@ public:
     // marvikostrel::UpdateCheck::isEnabled(); the menu's "Download version " item
     // shows while newVersion is not empty and calls actions.openDownloadPage.
     void toggleUpdateCheck();
+
+    // ---- Menus and channel operations (PluginEditorMenus.cpp).
+    // Shows a popup menu asynchronously at target with the editor's look and feel;
+    // done (when set) receives the chosen id, 0 when dismissed. Items with actions of
+    // their own run them.
+    void popup(juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> done);
+    // The menus, built afresh from the state at the moment they open.
+    juce::PopupMenu mainMenu();
+    juce::PopupMenu channelMenu(int channel);
+    void showMainMenu(juce::Component* target);
+    void showChannelMenu(int channel, juce::Component* target);
+    // "Init kit": the empty kit and no source, one undo step.
+    void initKit();
+    // "Init channel": default sound, curve 0, no name, one undo step.
+    void initChannel(int channel);
+    // New random sound sections over the channel's sound (curve and name stay).
+    void randomChannel(int channel);
+    // The channel as clipboard text on the system clipboard.
+    void copyChannel(int channel);
+    // A channel text on the clipboard into the channel (name included), one undo
+    // step; any other clipboard content does nothing.
+    void pasteChannel(int channel);
+    // One hit of the channel at velocity 80 (channels 0..5).
+    void playChannel(int channel);
+    // Opens the channel's name entry on the page that shows it.
+    void renameChannel(int channel);
+    // Opens (or re-opens) the browser on the kits tab.
+    void browseKits();
+
+    // ---- Dialogs. Every box the editor shows is a themed AlertWindow of its own,
+    // modal and asynchronous, tracked in alertWindow (a newer one dismisses an older
+    // one) so that closing the editor dismisses it; done runs only while the editor
+    // lives, and the window deletes itself when it ends. `customise` (when set)
+    // adjusts the window before it shows.
+    void showDialog(const dialogs::Spec& spec, dialogs::Done done,
+                    std::function<void(juce::AlertWindow&)> customise = {});
+    // A box with the warning icon, a title, a message and one "OK" button.
+    void showMessage(const juce::String& title, const juce::String& message);
+
+    // ---- Saving to the USER bank (PluginEditorSave.cpp).
+    // The "Save kit" dialog: the proposed slot and name, then the store.
+    void saveToUserBank();
+    // The slot and name the dialog proposes.
+    int proposedSlot() const;
+    juce::String proposedName(int slot) const;
+    // The dialog's completion: stores the kit under the cleaned name in the slot
+    // (clamped to 0..99) and makes it the current kit from the USER bank. A failed
+    // store is reported and changes nothing.
+    void storeKit(int slot, const juce::String& name);
+
+    // ---- Import (PluginEditorImport.cpp).
+    static bool isImportable(const juce::File& file);
+    // The import's file chooser ("Import a program or bank").
+    void chooseImportFile();
+    // Reads a program or bank file and loads it (a bank through its program menu).
+    void importFile(const juce::File& file);
+    // Loads a program read from a file under a name; with warnings only after the
+    // user agrees.
+    void loadProgram(const tavo::ProgramResult& program, const juce::String& name);
 
     Content& getContent() { return *content; }
 

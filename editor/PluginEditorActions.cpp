@@ -22,9 +22,7 @@ presetsource::Source sourceOf(const PluginProcessor& p) {
 void PluginEditor::fillActions() {
     actions.page = [this] { return page; };
     actions.showPage = [this](int p) { showPage(p); };
-    actions.mainMenu = [](juce::Component*) {
-        // placeholder: the main menu is not built yet
-    };
+    actions.mainMenu = [this](juce::Component* target) { showMainMenu(target); };
     actions.toggleBrowser = [this](juce::Component*) {
         if (content->browserOpen)
             closeBrowser();
@@ -35,9 +33,7 @@ void PluginEditor::fillActions() {
     actions.kitName = [this] { return processor.kitName; };
     actions.kitTitle = [this] { return kitTitle(); };
     actions.kitChanged = [this] { return presetChanged(); };
-    actions.saveKit = [] {
-        // placeholder: saving to the USER bank is not built yet
-    };
+    actions.saveKit = [this] { saveToUserBank(); };
     actions.randomKit = [this] { randomKit(); };
     actions.beginEdit = [this] {
         editGestureOpen = true;
@@ -47,19 +43,11 @@ void PluginEditor::fillActions() {
         editGestureOpen = false;
         processor.endEdit();
     };
-    actions.randomChannel = [](int) {
-        // placeholder: the channel menu's random channel is not built yet
-    };
-    actions.copyChannel = [](int) {
-        // placeholder: the channel clipboard is not built yet
-    };
-    actions.pasteChannel = [](int) {
-        // placeholder: the channel clipboard is not built yet
-    };
+    actions.randomChannel = [this](int channel) { randomChannel(channel); };
+    actions.copyChannel = [this](int channel) { copyChannel(channel); };
+    actions.pasteChannel = [this](int channel) { pasteChannel(channel); };
     actions.browseSounds = [this](int channel, juce::Component*) { openBrowser(ui::Browser::Tab::sounds, channel); };
-    actions.channelMenu = [](int, juce::Component*) {
-        // placeholder: the channel menu is not built yet
-    };
+    actions.channelMenu = [this](int channel, juce::Component* target) { showChannelMenu(channel, target); };
     actions.newVersion = [this] { return newVersion; };
     actions.openDownloadPage = [this] {
         if (updateCheck != nullptr) updateCheck->openDownloadPage();

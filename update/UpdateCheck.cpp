@@ -42,6 +42,8 @@ bool isDue(juce::int64 nextCheck, juce::int64 now) {
 
 }  // namespace
 
+juce::URL siteAddress() { return juce::URL(kSiteAddress); }
+
 juce::URL feedAddress() {
     const auto overridden = juce::SystemStats::getEnvironmentVariable(kUpdateUrlVariable, {});
     if (overridden.isNotEmpty())

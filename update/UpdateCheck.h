@@ -35,6 +35,9 @@ namespace marvikostrel {
 inline constexpr const char* kProductId = "tavo-drums";
 inline constexpr const char* kCurrentVersion = "0.9.0";
 
+// The maker's web site (the main menu's link to it).
+juce::URL siteAddress();
+
 // Feed limits: the largest body used, and the request's connection timeout and
 // number of redirects followed.
 inline constexpr int kMaxFeedBytes = 65536;

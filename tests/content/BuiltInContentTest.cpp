@@ -183,7 +183,7 @@ TEST(BuiltInContentTest, EmbeddedResourcesAreTheFourDocumentsInOrder) {
     EXPECT_EQ(presets::embeddedDocuments().size(), 4u);
 }
 
-TEST(BuiltInContentTest, EmbeddedContentHasTheStarterSet) {
+TEST(BuiltInContentTest, EmbeddedContentHasTheFactorySet) {
     const auto& banks = presets::kitBanks();
     ASSERT_EQ(banks.size(), 2u);
     EXPECT_EQ(banks[0].name, "FACTORY");
