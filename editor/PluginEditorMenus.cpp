@@ -6,6 +6,9 @@
 #include "editor/ChannelClipboard.h"
 #include "editor/PluginEditor.h"
 #include "editor/PluginEditorContent.h"
+#include "editor/KitColumn.h"
+#include "editor/KitPage.h"
+#include "editor/ChannelPage.h"
 #include "plugin/HostValue.h"
 #include "ui/ParamControl.h"
 
@@ -142,9 +145,22 @@ void PluginEditor::playChannel(int c) {
 }
 
 void PluginEditor::renameChannel(int c) {
-    // The name entry lives on the kit page's columns and on the channel pages,
-    // which open it themselves; until they exist there is nothing to open.
-    juce::ignoreUnused(c);
+    if (!isChannel(c)) return;
+    const auto ci = static_cast<size_t>(c);
+    // As a double click on the name does: over the kit column's name on the kit
+    // page (a pending single click on the name is cancelled), else on the
+    // channel page.
+    if (page == 0 && content->kitPage != nullptr && ci < content->kitPage->columns.size()) {
+        auto& column = *content->kitPage->columns[ci];
+        ++column.clickCount;
+        const auto a = column.nameArea();
+        column.nameEntry.open(column,
+                              {10, 109, std::max(0, juce::roundToInt(a.x)) + 8, std::max(0, juce::roundToInt(a.y)) + 2},
+                              20.0f, context, c);
+        return;
+    }
+    if (ci < content->channelPages.size() && content->channelPages[ci] != nullptr)
+        content->channelPages[ci]->nameEntry.open(*content->channelPages[ci], {24, 134, 212, 30}, 24.0f, context, c);
 }
 
 void PluginEditor::showDialog(const dialogs::Spec& spec, dialogs::Done done,

@@ -29,6 +29,16 @@ float meterTarget(float v) {
     return std::clamp((20.0f * std::log10(v) + kMeterRangeDb) / kMeterRangeDb, 0.0f, 1.0f);
 }
 
+// Whether c and every parent up to root are visible (what isShowing would say for a
+// showing root).
+bool visibleWithin(const juce::Component& c, const juce::Component& root) {
+    for (const juce::Component* p = &c; p != nullptr; p = p->getParentComponent()) {
+        if (p == &root) return true;
+        if (!p->isVisible()) return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 void PluginEditor::timerCallback() {
@@ -102,8 +112,12 @@ void PluginEditor::timerCallback() {
         if (channelPage->isVisible()) channelPage->refreshShown(now);
 
     // 5. Every parameter control that is showing (hidden pages are skipped).
+    // Whether the window shows is asked once: Component::isShowing asks the window
+    // system each time (a round trip to the X server per control and tick); below the
+    // editor visibility alone decides.
+    const bool windowShowing = isShowing();
     for (auto* control : context.controls)
-        if (control->isShowing()) control->refresh();
+        if (windowShowing && visibleWithin(*control, *this)) control->refresh();
 
     // 6. Previews the audio thread has finished are freed on this thread.
     processor.collectPreviews();

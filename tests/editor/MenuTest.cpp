@@ -233,3 +233,32 @@ TEST_F(MenuTest, AnItemChosenAfterTheEditorClosedDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RenameTest : tavo::test::EditorFixture {};
+
+TEST_F(RenameTest, RenameOpensTheNameEntryWhereTheChannelIsShown) {
+    auto& content = editor->getContent();
+    ASSERT_NE(content.kitPage, nullptr);
+    editor->actions.channelMenu(3, &content.header);
+    choose("Rename channel...");
+    auto& column = *content.kitPage->columns[3];
+    ASSERT_TRUE(column.nameEntry.isOpen());
+    EXPECT_EQ(column.nameEntry.editor->getParentComponent(), &column);
+    EXPECT_EQ(column.nameEntry.editor->getY(), 109);
+
+    editor->showPage(5);
+    editor->actions.channelMenu(4, &content.header);
+    choose("Rename channel...");
+    auto& page = *content.channelPages[4];
+    ASSERT_TRUE(page.nameEntry.isOpen());
+    EXPECT_EQ(page.nameEntry.editor->getBounds(), juce::Rectangle<int>(24, 134, 212, 30));
+    EXPECT_FALSE(content.kitPage->columns[4]->nameEntry.isOpen());
+
+    // Channels without a column or page: nothing.
+    editor->renameChannel(6);
+    editor->renameChannel(-1);
+}
+
+}  // namespace

@@ -312,7 +312,10 @@ def make_kit(gate, lib, rng, bank, cat, roles, first):
     echo_tempo = 90
     if cat in CATEGORY_ECHO:
         f0, f1, a0, a1, share = CATEGORY_ECHO[cat]
-        if rng.random() < share:
+        if bank == "TECHNO/ELECTRO":  # its two Effects kits echo at the fastest tempos
+            ctx["echo"] = (f0, f1, a0, a1)
+            echo_tempo = rng.choice([520, 570])
+        elif rng.random() < share:
             ctx["echo"] = (f0, f1, a0, a1)
             echo_tempo = rng.choice([90, 90, 60, 120, 150, 210, 330, 450, 520, 570])
     tuned = cat == "Tuned"

@@ -124,7 +124,7 @@ def channel_name(role, kind, m, params, taken, limits, fixed=None):
     return name
 
 
-PRESET_ADJ = {"SHORT": ["TIGHT", "SHORT", "CLIPPED", "SNAPPY"], "LONG": ["LONG", "BOOMING", "ROOMY", "SUSTAINED"],
+PRESET_ADJ = {"SHORT": ["TIGHT", "SHORT", "CLIPPED", "SNAPPY"], "LONG": ["LONG", "ROOMY", "SUSTAINED"],
               "DARK": ["DARK", "MUFFLED", "WARM", "DUSKY"], "BRIGHT": ["BRIGHT", "CRISP", "SHINY", "AIRY"],
               "DIRTY": ["DIRTY", "GRITTY", "FUZZY", "BURNT"], "TUNED": ["TUNED", "SINGING", "PURE"],
               "DROP": ["DROPPING", "FALLING", "DIVING"], "ECHO": ["ECHOING"]}
@@ -138,6 +138,8 @@ def preset_name(rng, role, kind, m, params, noun, taken, limits):
         pool = []
         for c in chars:
             pool += PRESET_ADJ.get(c, [])
+            if c == "LONG" and role in ("KICK", "TOM"):
+                pool.append("BOOMING")
         adj = rng.choice(pool) if pool and attempt < 100 else rng.choice(PRESET_PLAIN)
         parts = [adj, noun]
         name = fit(parts)
