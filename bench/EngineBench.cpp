@@ -10,6 +10,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineBridge.h"
+#include "engine/core/EngineConstants.h"
 #include "engine/device/HitRender.h"
 #include "engine/core/ParamTable.h"
 #include "engine/device/Resampler.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr double kEngineRate = 38085.9375;
+using tavo::kEngineRate;
 constexpr int kRetrigger = 2048;      // busy kit: every channel re-hit this often
 constexpr int kPreviewSpacing = 6855; // kit preview hits are this far apart
 

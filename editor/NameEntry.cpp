@@ -11,21 +11,21 @@ void NameEntry::open(juce::Component& parent, juce::Rectangle<int> area, float f
                      int channel) {
     editor.reset();
     editor = std::make_unique<juce::TextEditor>(juce::String());
-    auto* field = editor.get();
-    field->setBounds(area.withHeight(std::max(22, area.getHeight())));
-    field->setFont(ui::label(fontSize, true, 0.08f));
-    field->setJustification(juce::Justification::centredLeft);
-    field->setIndents(4, 0);
-    field->setBorder(juce::BorderSize<int>(1));
-    field->setInputRestrictions(16);
+    editor->setBounds(area.withHeight(std::max(22, area.getHeight())));
+    editor->setFont(ui::label(fontSize, true, 0.08f));
+    editor->setJustification(juce::Justification::centredLeft);
+    editor->setIndents(4, 0);
+    editor->setBorder(juce::BorderSize<int>(1));
+    editor->setInputRestrictions(16);
     juce::String name;
     if (context.processor != nullptr && channel >= 0 && channel < PluginProcessor::kChannels)
         name = context.processor->channelNames[static_cast<size_t>(channel)];
-    field->setText(name, false);
-    field->selectAll();
-    field->setTooltip("Up to 16 characters. Enter keeps it, Escape cancels, empty shows the wave");
+    editor->setText(name, false);
+    editor->selectAll();
+    editor->setTooltip("Up to 16 characters. Enter keeps it, Escape cancels, empty shows the wave");
 
     juce::Component::SafePointer<juce::Component> owner(&parent);
+    FieldPointer field = editor.get();
     field->onReturnKey = [this, field, owner, &context, channel] { finish(field, owner, context, channel, true); };
     field->onEscapeKey = [this, field, owner, &context, channel] { finish(field, owner, context, channel, false); };
     field->onFocusLost = [this, field, owner, &context, channel] { finish(field, owner, context, channel, true); };
@@ -35,9 +35,9 @@ void NameEntry::open(juce::Component& parent, juce::Rectangle<int> area, float f
     field->grabKeyboardFocus();
 }
 
-void NameEntry::finish(juce::TextEditor* field, juce::Component::SafePointer<juce::Component> parent,
-                       Context& context, int channel, bool commit) {
-    if (parent == nullptr || editor.get() != field || !field->isVisible()) return;
+void NameEntry::finish(FieldPointer field, juce::Component::SafePointer<juce::Component> parent, Context& context,
+                       int channel, bool commit) {
+    if (parent == nullptr || field == nullptr || editor.get() != field.getComponent() || !field->isVisible()) return;
     field->setVisible(false);
     auto* processor = context.processor;
     if (commit && processor != nullptr) {
@@ -55,7 +55,7 @@ void NameEntry::finish(juce::TextEditor* field, juce::Component::SafePointer<juc
         processor->endEdit();
     }
     juce::MessageManager::callAsync([this, field, parent] {
-        if (parent != nullptr && editor.get() == field) editor.reset();
+        if (parent != nullptr && field != nullptr && editor.get() == field.getComponent()) editor.reset();
     });
     parent->repaint();
 }

@@ -28,7 +28,10 @@ public:
     std::unique_ptr<juce::TextEditor> editor;
 
 private:
-    void finish(juce::TextEditor* field, juce::Component::SafePointer<juce::Component> parent, Context& context,
+    // Callbacks hold the field by a safe pointer, so a callback of a deleted field
+    // never mistakes a newer field made at the same address for its own.
+    using FieldPointer = juce::Component::SafePointer<juce::TextEditor>;
+    void finish(FieldPointer field, juce::Component::SafePointer<juce::Component> parent, Context& context,
                 int channel, bool commit);
 };
 

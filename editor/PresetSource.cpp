@@ -111,7 +111,8 @@ bool sameKit(const Kit& a, const Kit& b, bool compareTempo) {
         for (int p = 0; p < tavo::kNumParams; ++p)
             if (p != kEchoBpm && a.channels[c][p] != b.channels[c][p]) return false;
         if (a.velocityCurve[c] != b.velocityCurve[c]) return false;
-        if (a.channelNames[c].toStdString() != b.channelNames[c].toStdString()) return false;
+        // Equal code points are equal UTF-8 bytes: case and spaces count.
+        if (a.channelNames[c] != b.channelNames[c]) return false;
     }
     return !compareTempo || a.echoTempo == b.echoTempo;
 }

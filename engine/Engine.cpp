@@ -4,6 +4,7 @@
 #include "engine/chain/Click.h"
 #include "engine/chain/Distortion.h"
 #include "engine/chain/Echo.h"
+#include "engine/core/EngineConstants.h"
 #include "engine/core/FixedPoint.h"
 #include "engine/chain/Mix.h"
 #include "engine/noise/NoiseChannel.h"
@@ -11,6 +12,7 @@
 #include "engine/noise/NoiseSource.h"
 #include "engine/chain/OutputStage.h"
 #include "engine/core/Tables.h"
+#include "engine/core/TickSchedule.h"
 #include "engine/tone/ToneChannel.h"
 #include "engine/tone/ToneRandom.h"
 
@@ -183,17 +185,17 @@ struct Engine::State {
                 break;
             case Param::eq_gain:
             case Param::eq_freq:
-                eqs[i].set(p(c, Param::eq_freq), p(c, Param::eq_gain));
-                eqLanes.setCoefs(c, eqs[i]);
+                eqLanes.set(c, eqs[i], p(c, Param::eq_freq), p(c, Param::eq_gain));
                 break;
             case Param::echo_feedback:
-                if (previous >= 0 && ((previous <= 20) != (value <= 20))) echoes.purge(c);
+                if (previous >= 0 && ((previous <= kEchoSeriesMaxFeedback) != (value <= kEchoSeriesMaxFeedback)))
+                    echoes.purge(c);
                 break;
             case Param::level: outputStage.setLevel(c, value); break;
             case Param::tone_wave: {
                 if (previous < 0) break;
                 const int code = waveCodeFromIndex(value);
-                if (code != tones[i].targetWave()) tones[i].changeWave(code, 1016, true);
+                if (code != tones[i].targetWave()) tones[i].changeWave(code, kWaveSwitchFrames, true);
                 noteWaveSwitch(c);
                 break;
             }
@@ -228,8 +230,7 @@ struct Engine::State {
         noteWaveSwitch(c);
         noise[i].setEnvSettings(noiseEnvSettings(c));
         noise[i].setFilterEnv(p(c, Param::noise_filter_env));
-        clicks[i].set(p(c, Param::click_type), p(c, Param::click_level));
-        clickLanes.loadCoefs(c, clicks[i]);
+        clickLanes.set(c, clicks[i], p(c, Param::click_type), p(c, Param::click_level));
     }
 
     void choke(int c) {
@@ -252,7 +253,7 @@ struct Engine::State {
     void startHit(int c, int velocity, bool echoSync) {
         const auto i = static_cast<size_t>(c);
         const int level = tavo::velocityCurve(velocityCurve[i], velocity);
-        if (velocity >= 17) choke(c);
+        if (velocity >= kChokeVelocity) choke(c);
         EchoList::Record record;
         record.channel = c;
         echo::recordForHit(level, p(c, Param::echo_feedback), record.level, record.count);
@@ -264,8 +265,7 @@ struct Engine::State {
         tones[i].trigger(level, random, c);
         noteWaveSwitch(c);
         noise[i].trigger(level, false);
-        clicks[i].trigger(level);
-        clickLanes.loadSources(c, clicks[i]);
+        clickLanes.trigger(c, clicks[i], level);
     }
 
     void startEcho(const EchoTrigger& t) {
@@ -276,27 +276,14 @@ struct Engine::State {
         tones[i].trigger(t.level, random, t.channel);
         noteWaveSwitch(t.channel);
         noise[i].trigger(t.level, true);
-        clicks[i].trigger(t.level);
-        clickLanes.loadSources(t.channel, clicks[i]);
-    }
-
-    // The tick group a counter value runs: at most one per frame.
-    enum class TickGroup { None, F2, F4, F16, F32, F256 };
-    static TickGroup tickGroup(uint16_t counter) {
-        const int low = counter & 0xFF;
-        if ((low & 1) != 0) return TickGroup::F2;
-        if ((low & 3) == 2) return TickGroup::F4;
-        if ((low & 15) == 8) return TickGroup::F16;
-        if ((low & 31) == 16) return TickGroup::F32;
-        if (low == 0x80) return TickGroup::F256;
-        return TickGroup::None;
+        clickLanes.trigger(t.channel, clicks[i], t.level);
     }
 
     void runGroup(size_t i, TickGroup group) {
         switch (group) {
             case TickGroup::F2:
-                noise[i].tick();
-                clickLanes.tick(static_cast<int>(i), clicks[i]);
+                noise[i].tickF2();
+                clickLanes.tickF2(static_cast<int>(i), clicks[i]);
                 tones[i].tickF2();
                 break;
             case TickGroup::F4:
@@ -308,12 +295,12 @@ struct Engine::State {
                 tones[i].tickF16();
                 break;
             case TickGroup::F32:
-                noise[i].gateAndUpdate();
+                noise[i].tickF32();
                 tones[i].tickF32();
                 break;
             case TickGroup::F256:
                 tones[i].tickF256();
-                noise[i].renormUp();
+                noise[i].tickF256();
                 break;
             case TickGroup::None: break;
         }
@@ -351,8 +338,7 @@ struct Engine::State {
         for (int k = 0; k < hitsNow.size; ++k) due[static_cast<size_t>(hitsNow[k].channel)] = true;
         for (size_t i = 0; i < 6; ++i) {
             if (!due[i]) continue;
-            const auto counter = static_cast<uint16_t>((tickCounter(i) & 0xFFF0) | 8);
-            tickPhase[i] = static_cast<uint16_t>(counter - tickBase);
+            tickPhase[i] = static_cast<uint16_t>(rephasedTickCounter(tickCounter(i)) - tickBase);
         }
         ticksInStep = true;
         ticksAgreeMod16 = true;

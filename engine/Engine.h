@@ -9,12 +9,65 @@
 // fraction) that the caller reads as Q31 samples.
 //
 // Runs on one thread (the audio thread, or an offline render's own thread): one
-// renderFrame per engine frame, 38,085.9375 times a second. Construction allocates
-// every queue; nothing allocates, locks or waits afterwards. The hit counters are
-// the only state another thread may read while the engine runs.
+// renderFrame per engine frame, kEngineRate (38,085.9375) times a second.
+// Construction allocates every queue; nothing allocates, locks or waits
+// afterwards. The hit counters are the only state another thread may read while
+// the engine runs.
 //
 // Deterministic: the same calls in the same order give the same frames.
+//
+// ---- One frame, in order (Engine.cpp, State::render) ----
+//
+// Frame start (State::frameStart):
+//  1. A channel with a queued hit or a due echo record has its tick counter
+//     re-phased to 8 within its 16-frame cycle (core/TickSchedule.h).
+//  2. Wave ticks: a channel whose tone counts down a timed wave switch
+//     (kWaveSwitchFrames after a tone_wave change) steps that count.
+//  3. The tick group: each channel's counter picks at most one group (F2, F4,
+//     F16, F32 or F256, core/TickSchedule.h) and the channel's components run
+//     their step of that name: the tone's tickF2 ... tickF256, the noise voice's
+//     tickF2 / tickF32 / tickF256, the click's tickF2 / tickF4 / tickF16. While
+//     the six counters agree, one switch serves all six.
+//  4. Hits: the queued hits start (a velocity of kChokeVelocity or more chokes
+//     the mute group; each hit leaves an echo record, latches the channel's
+//     settings and triggers its tone, noise voice and click).
+//  5. Echoes: due records of the echo store start the voice again at their
+//     level (chain/Echo.h); records that repeat are queued one interval later.
+// Then the signal, over the six channels at a time:
+//  6. Noise words: from the shared stream, or one per channel when independent
+//     (noise/NoiseSource.h).
+//  7. Mixer: the output stage sums the channels' EQ outputs of the previous
+//     frame into the seven buses (chain/OutputStage.h).
+//  8. Clicks: the click lanes step; their outputs before the step are this
+//     frame's clicks (chain/Click.h).
+//  9. Tones: each channel's tone generator renders its active model
+//     (tone/ToneChannel.h, tone/models/).
+// 10. Noise lanes: the six noise filters step together on envelope x noise word
+//     (noise/NoiseLanes.h).
+// 11. Distortion: tone plus noise, shifted right by 2, through the channel's
+//     distortion; the click is added (chain/Distortion.h).
+// 12. EQ lanes: the six equalisers step together; their outputs are what the
+//     mixer reads in the next frame (chain/ChannelEq.h).
+// 13. The frame count advances; every 4th frame the mixer's gain glides step.
+//
+// ---- Channel objects and lanes ----
+// Each component keeps one object per channel (NoiseChannel, Click, ChannelEq)
+// that takes the settings, runs the slow ticks and holds the formats. The work of
+// every frame runs in lanes instead (NoiseLanes, ClickLanes, EqLanes): the six
+// channels' values side by side in doubles, stepped as vectors, with the same bits
+// as the objects' own per-frame step (each lane header says why). The lanes hold
+// the per-frame state while the engine runs; a change to a channel object goes to
+// its lane through one call that does both (the lanes' set, trigger and tickF2,
+// NoiseChannel::attach).
+//
+// ---- Threads ----
+// One thread uses an engine at a time. The processor's engine runs on the audio
+// thread, which gives it the host values at the start of each block; a preview
+// voice's engine is set up on the message thread and then handed to the audio
+// thread, which renders it (plugin/Preview.h); the offline hit render
+// (device/HitRender.h) runs a private engine on its caller's thread.
 
+#include "engine/core/EngineConstants.h"
 #include "engine/core/ParamTable.h"
 
 #include <array>

@@ -1,5 +1,6 @@
 #include "plugin/HostParams.h"
 
+#include "engine/core/EngineConstants.h"
 #include "engine/core/FixedPoint.h"
 #include "engine/core/ParamTable.h"
 #include "engine/core/Tables.h"
@@ -20,8 +21,6 @@ constexpr int idx(Param p) {
 }
 
 // Half the engine rate: the envelopes count time in two-frame ticks.
-constexpr double kTickRate = 19042.96875;
-constexpr double kEngineRate = 38085.9375;
 
 struct Texts {
     std::string_view name;
@@ -302,7 +301,7 @@ std::string displayText(int index, int value, const DisplayContext& ctx) {
         case idx(Param::eq_gain): return v == 24 ? "0 dB" : signedNumber(v - 24) + " dB";
         case idx(Param::eq_freq):
             return formatHz(std::pow(1.0867358333, v) * 187.358977 - 137.953441);
-        case idx(Param::echo_feedback): return v <= 20 ? decimal(v) : "REP " + decimal(v - 20);
+        case idx(Param::echo_feedback): return v <= kEchoSeriesMaxFeedback ? decimal(v) : "REP " + decimal(v - kEchoSeriesMaxFeedback);
         case idx(Param::echo_amount):
         case idx(Param::click_level): return v == 0 ? "OFF" : decimal(v);
         case idx(Param::level): return levelText(value, 50);

@@ -1,5 +1,6 @@
 #include "ui/FilterCurveView.h"
 
+#include "engine/core/EngineConstants.h"
 #include "engine/core/ParamTable.h"
 #include "plugin/HostParams.h"
 #include "ui/Context.h"
@@ -17,7 +18,7 @@ namespace {
 using tavo::Param;
 using Complex = std::complex<double>;
 
-constexpr double kEngineRate = 38085.9375;
+using tavo::kEngineRate;
 constexpr double kMaxCutoff = 18662.109375;   // the filter's cutoff never goes higher
 constexpr double kTopFrequency = 19023.92578125;  // the curve's last point
 constexpr double kLogFrequencySpan = 6.907755278982137;  // ln 1000: 20 Hz .. 20 kHz

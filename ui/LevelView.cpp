@@ -1,5 +1,6 @@
 #include "ui/LevelView.h"
 
+#include "engine/core/EngineConstants.h"
 #include "plugin/HostParams.h"
 #include "ui/Context.h"
 #include "ui/PlotDrawing.h"
@@ -70,7 +71,7 @@ bool LevelView::refresh() {
 }
 
 double LevelView::decaySeconds(int decay) {
-    return ((std::pow(1.1146037952, decay) - 1.0) * 673.91886 + 38.0859375) / 19042.96875;
+    return ((std::pow(1.1146037952, decay) - 1.0) * 673.91886 + 38.0859375) / tavo::kTickRate;
 }
 
 juce::Point<float> LevelView::markPoint(const juce::Rectangle<float>& plot,

@@ -53,9 +53,9 @@ inline int64_t ChannelEq::process(int64_t x) {
 
 // The six channels' equalisers stepped side by side: ChannelEq::process for all six
 // at once, in lanes of doubles (one per channel) that the step takes two at a time
-// in vector code. The engine's ChannelEqs take the settings; it copies their
-// coefficients into the lanes (setCoefs) and steps the lanes instead of calling
-// process, so while it does, the lanes hold the states (low, band).
+// in vector code. The engine's ChannelEqs take the settings through set, which
+// also copies their coefficients into the lanes; it steps the lanes instead of
+// calling process, so while it does, the lanes hold the states (low, band).
 //
 // Formats: the input words, states and outputs are integers (16.16 words) held in
 // doubles; the coefficients are held as coefficient / 2^15.
@@ -88,12 +88,10 @@ struct EqLanes {
     static constexpr double kFit = dlanes::kRoundBias + 2147483648.0;  // 1.5 x 2^52 + 2^31
     static constexpr uint64_t kOutside = 0x0007FFFF00000000u;                  // mantissa bits 32..50
 
-    void setCoefs(int lane, const ChannelEq& eq) {
-        const auto i = static_cast<size_t>(lane);
-        f[i] = eq.f / 32768.0;
-        r[i] = eq.r / 32768.0;
-        bandGain[i] = eq.bandGain / 32768.0;
-        directGain[i] = eq.directGain / 32768.0;
+    // ChannelEq::set of equaliser eq, with its coefficients copied into lane `lane`.
+    void set(int lane, ChannelEq& eq, int freq, int gain) {
+        eq.set(freq, gain);
+        setCoefs(lane, eq);
     }
 
     void step() {
@@ -103,6 +101,14 @@ struct EqLanes {
 private:
     using V2 = dlanes::V2;
     using U2 = dlanes::U2;
+
+    void setCoefs(int lane, const ChannelEq& eq) {
+        const auto i = static_cast<size_t>(lane);
+        f[i] = eq.f / 32768.0;
+        r[i] = eq.r / 32768.0;
+        bandGain[i] = eq.bandGain / 32768.0;
+        directGain[i] = eq.directGain / 32768.0;
+    }
 
     // The frame with every range test passed; false (and nothing changed) otherwise.
     bool stepFast() {

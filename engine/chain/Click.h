@@ -113,9 +113,10 @@ inline void Click::tickF4() { pulseCounter = pulseCounter >= 2 ? pulseCounter - 
 // The six channels' click filters stepped side by side: Click::process for all six
 // at once, in lanes of doubles (one per channel) that the step takes two at a time
 // in vector code. The engine's clicks run their ticks, triggers and settings as
-// Clicks; it copies the values process reads into the lanes (load, loadSources) and
-// steps the lanes instead of calling process, so while it does, the lanes hold the
-// filter state (output, lastSource) and the Clicks' copies of it are not used.
+// Clicks, through the lanes' calls of the same names (set, trigger, tickF2), which
+// also copy the values process reads into the click's lane; it steps the lanes
+// instead of calling process, so while it does, the lanes hold the filter state
+// (output, lastSource) and the Clicks' copies of it are not used.
 //
 // Formats: every value is an integer, or an integer times 2^-15, held in a double:
 // base is pulseValue + chirpAmplitude x chirpSample / 2^15, noiseAmp is
@@ -156,20 +157,23 @@ struct ClickLanes {
         out[i] = c.output;
     }
 
-    // The values the ticks and triggers change: pulse, chirp and noise amplitudes.
-    void loadSources(int lane, const Click& c) {
-        const auto i = static_cast<size_t>(lane);
-        // pulseValue x 2^15 + chirpAmplitude x chirpSample: both terms below 2^30 in magnitude.
-        const int64_t b = static_cast<int64_t>(c.pulseValue) * 32768 + static_cast<int64_t>(c.chirpAmplitude) * c.chirpSample;
-        base[i] = static_cast<double>(b) / 32768.0;
-        noiseAmp[i] = c.noiseAmplitude / 32768.0;
+    // Click::set of click c, with its coefficients copied into lane `lane`.
+    void set(int lane, Click& c, int type, int level) {
+        c.set(type, level);
+        loadCoefs(lane, c);
+    }
+
+    // Click::trigger of click c, with its sources copied into lane `lane`.
+    void trigger(int lane, Click& c, int v) {
+        c.trigger(v);
+        loadSources(lane, c);
     }
 
     // Click c's two-frame tick (Click::tickF2) with its lane kept up to date. A click
     // with no pulse and no chirp amplitude keeps them 0 through the tick and its
     // lane's base 0 (base changes only with them), so only its noise amplitude
     // decays; a silent one changes nothing.
-    void tick(int lane, Click& c) {
+    void tickF2(int lane, Click& c) {
         if ((c.pulseValue | c.chirpAmplitude) == 0) [[likely]] {
             if (c.noiseAmplitude == 0) return;
             c.noiseAmplitude = static_cast<int>((static_cast<int64_t>(c.noiseAmplitude) * c.decay) >> 15);
@@ -180,14 +184,6 @@ struct ClickLanes {
         loadSources(lane, c);
     }
 
-    // The coefficients (after Click::set).
-    void loadCoefs(int lane, const Click& c) {
-        const auto i = static_cast<size_t>(lane);
-        b0[i] = c.b0 / 32768.0;
-        b1[i] = c.b1 / 32768.0;
-        a1[i] = c.a1 / 32768.0;
-    }
-
     // One frame of all six with this frame's noise words.
     void step(const std::array<int32_t, kLanes>& noise) {
         if (!stepFast(noise)) [[unlikely]] stepSaturating(noise);
@@ -196,6 +192,23 @@ struct ClickLanes {
 private:
     using V2 = dlanes::V2;
     using U2 = dlanes::U2;
+
+    // The values the ticks and triggers change: pulse, chirp and noise amplitudes.
+    void loadSources(int lane, const Click& c) {
+        const auto i = static_cast<size_t>(lane);
+        // pulseValue x 2^15 + chirpAmplitude x chirpSample: both terms below 2^30 in magnitude.
+        const int64_t b = static_cast<int64_t>(c.pulseValue) * 32768 + static_cast<int64_t>(c.chirpAmplitude) * c.chirpSample;
+        base[i] = static_cast<double>(b) / 32768.0;
+        noiseAmp[i] = c.noiseAmplitude / 32768.0;
+    }
+
+    // The coefficients (after Click::set).
+    void loadCoefs(int lane, const Click& c) {
+        const auto i = static_cast<size_t>(lane);
+        b0[i] = c.b0 / 32768.0;
+        b1[i] = c.b1 / 32768.0;
+        a1[i] = c.a1 / 32768.0;
+    }
 
     // The frame without saturation; false (and nothing changed) when a saturation
     // would have acted.

@@ -1,5 +1,6 @@
 #include "engine/chain/Echo.h"
 
+#include "engine/core/EngineConstants.h"
 #include "engine/core/FixedPoint.h"
 #include "engine/core/Tables.h"
 
@@ -183,13 +184,13 @@ int bpm(int code) {
 }
 
 void recordForHit(int level, int feedback, int& recordLevel, int& count) {
-    if (feedback >= 21) {
+    if (feedback > kEchoSeriesMaxFeedback) {
         recordLevel = level;
-        count = feedback - 20;
+        count = feedback - kEchoSeriesMaxFeedback;
         return;
     }
     const auto& W = Tables::get()->W;
-    recordLevel = fx::mul(W[Tables::kEchoFeedback + std::clamp(feedback, 0, 20)], level);
+    recordLevel = fx::mul(W[Tables::kEchoFeedback + std::clamp(feedback, 0, kEchoSeriesMaxFeedback)], level);
     count = -1;
 }
 
@@ -211,7 +212,7 @@ bool due(int channel, int& level, int& count, int pitchOffset, const EchoChannel
         }
     } else {
         const int fb = params.echoFeedback;
-        const int64_t factor = (fb >= 0 && fb <= 20) ? Tables::get()->W[Tables::kEchoFeedback + fb] : 0;
+        const int64_t factor = (fb >= 0 && fb <= kEchoSeriesMaxFeedback) ? Tables::get()->W[Tables::kEchoFeedback + fb] : 0;
         const int next = static_cast<int>((static_cast<int64_t>(level) * factor) >> 15);
         if (next >= kMinLevel) {
             level = next;
@@ -222,10 +223,10 @@ bool due(int channel, int& level, int& count, int pitchOffset, const EchoChannel
 }
 
 uint64_t interval(bool sync, int division, int tempoCode, double hostTempo, bool hostTempoValid) {
-    double x = 2285156.25;  // one beat: 60 x 38085.9375 frames
+    double x = 60.0 * kEngineRate;  // one beat at 1 BPM, in frames
     double tempo = bpm(tempoCode);
     if (sync) {
-        x = kDivisionBeats[static_cast<size_t>(std::clamp(division, 0, 10))] * 60.0 * 38085.9375;
+        x = kDivisionBeats[static_cast<size_t>(std::clamp(division, 0, 10))] * 60.0 * kEngineRate;
         const bool hostOk = hostTempoValid && std::isfinite(hostTempo) && hostTempo >= 1.0;
         if (hostOk) tempo = hostTempo;
     }

@@ -1,5 +1,6 @@
 #include "engine/core/Tables.h"
 
+#include "engine/core/EngineConstants.h"
 #include "engine/core/FixedPoint.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ double eqCurve1(int u) {
 void filterPair(int32_t* hOut, int32_t* gOut, int n, double base, double scale, double offset,
                 double sinScale) {
     const double f = std::pow(base, n) * scale - offset;
-    const double w = 2.0 * kPi * f / 38085.9375;
+    const double w = 2.0 * kPi * f / kEngineRate;
     const double s = sinScale * std::sin(w);
     const double h = 2.0 * std::sin(w / 2.0) / std::sqrt(1.0 + s);
     *hOut = rint32(16384.0 * h);
@@ -201,16 +202,16 @@ void Tables::build() {
     for (int n = 0; n <= 50; ++n) W[kAttackRate + n] = rint32(2147483648.0 / attackTicks(n));
 
     // LFO increments (1/2^32 cycle per tick) and periods (ticks).
-    for (int n = 0; n <= 49; ++n) W[kLfoInc + n] = rint32(lfoHz(n) * 2147483648.0 / 19042.96875);
+    for (int n = 0; n <= 49; ++n) W[kLfoInc + n] = rint32(lfoHz(n) * 2147483648.0 / kTickRate);
     W[kLfoInc + 50] = 22553061;
-    for (int n = 0; n <= 50; ++n) W[kLfoPeriod + n] = rint32(19042.96875 / lfoHz(n));
+    for (int n = 0; n <= 50; ++n) W[kLfoPeriod + n] = rint32(kTickRate / lfoHz(n));
 
     for (int a = 0; a < 5; ++a) W[kEnvPeak + a] = kEnvPeakFactors[a];
 
     // Filter frequency words: mantissa and exponent of tan(pi F / rate).
     for (int j = 0; j <= 511; ++j) {
         const double f = 50.0 + 270.63492063492066 * (std::pow(2.0, 6.0 * j / 511.0) - 1.0);
-        const double t = std::tan(kPi * f / 38085.9375);
+        const double t = std::tan(kPi * f / kEngineRate);
         int k = 0;
         const double m = std::frexp(t, &k);  // t = m 2^k, 0.5 <= m < 1
         W[kFilterMantissa + j] = rint32(32768.0 * m);

@@ -1,6 +1,7 @@
 #include "engine/device/HitRender.h"
 
 #include "engine/Engine.h"
+#include "engine/core/EngineConstants.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +13,6 @@
 namespace tavo {
 namespace {
 
-constexpr double kEngineRate = 38085.9375;
 constexpr int64_t kWindowFrames = 1142;      // longest tone peak window, about 30 ms
 constexpr int64_t kQuietTailFrames = 5712;   // about 0.15 s after both curves fell quiet
 constexpr double kQuietRatio = 0.00031623;   // 70 dB under the peak so far
@@ -51,8 +51,8 @@ int64_t hitMinFrames(const ChannelParams& params) {
     double seconds = 0.05;
     if (clampToRange(params, Param::noise_atk_mode) == 0) {
         const int n = clampToRange(params, Param::noise_attack);
-        const double attack = n == 0 ? 2.1899414063789653 / 19042.96875
-                                     : ((std::pow(1.096478190142, n) - 1.0) * 384.65847 + 4.7607421875) / 19042.96875;
+        const double attack = n == 0 ? 2.1899414063789653 / kTickRate
+                                     : ((std::pow(1.096478190142, n) - 1.0) * 384.65847 + 4.7607421875) / kTickRate;
         seconds = attack + 0.05;
     }
     return static_cast<int64_t>(std::max(seconds, 0.05) * kEngineRate);

@@ -29,7 +29,7 @@ struct HitLevels {
     double noiseEnd = 0.0;  // likewise for the noise level
 };
 
-// Exclusive end frame of bin i (0..399): ceil(20000^((i + 1) / 400) x 0.001 x 38085.9375).
+// Exclusive end frame of bin i (0..399): ceil(20000^((i + 1) / 400) x 0.001 x kEngineRate).
 int64_t hitBinEnd(int i);
 
 // Frames a render lasts at least: a little longer than the noise attack.

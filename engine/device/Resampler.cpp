@@ -1,5 +1,7 @@
 #include "engine/device/Resampler.h"
 
+#include "engine/core/EngineConstants.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -10,11 +12,9 @@
 namespace tavo {
 namespace {
 
-constexpr long long kEngineClock = 78'000'000;  // engine rate x 2048
-constexpr int kRateMultiplier = 2048;
+constexpr int kRateMultiplier = kEngineClockDivider;
 constexpr long long kMaxHostRate = 10'000'000;
 constexpr int kMaxHalfLength = 256;
-constexpr double kEngineRate = 38085.9375;
 constexpr double kBeta = 10.06126;
 
 long long floorDiv(long long a, long long b) {

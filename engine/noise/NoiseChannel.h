@@ -8,8 +8,10 @@
 // 16.16 word whose upper half is the Q15 envelope value, and `exponent` (0..16)
 // counts the doublings applied to the level and the filter states, so the true
 // output is output x 2^-exponent. The noise gain word is unsigned 16-bit.
-// Runs: process once per engine frame; tick every 2nd frame; gateAndUpdate every
-// 32nd; renormUp every 256th; trigger at hits and echo starts; setters on changes.
+// Runs: process once per engine frame; on the engine's tick groups (TickSchedule.h)
+// tickF2 (the envelope step and its segment ends), tickF32 (the gate count and the
+// coefficient update) and tickF256 (the upward renormalisation); trigger at hits
+// and echo starts; setters on changes.
 
 #include "engine/core/FixedPoint.h"
 #include "engine/noise/NoiseEnvelope.h"
@@ -54,10 +56,14 @@ public:
     // Starts a hit of Q15 level 0..32767; an echo start is ignored while a segment
     // with a target runs.
     void trigger(int level, bool echo);
-    void tick();
+    // Every 2nd frame: the envelope's step, ending the segment at its target.
+    void tickF2();
     void segmentEnd();
-    void gateAndUpdate();
-    void renormUp();
+    // Every 32nd frame: the gate count down, then the filter coefficients updated.
+    void tickF32();
+    // Every 256th frame: a quiet envelope, its level and the filter states doubled
+    // (one more step of the exponent), up to 16.
+    void tickF256();
     void renormDown();
     // Fast release (mute-group choke).
     void choke();

@@ -151,11 +151,11 @@ void NoiseChannel::trigger(int v, bool echo) {
     gate = -1;
 }
 
-void NoiseChannel::tick() {
+void NoiseChannel::tickF2() {
     const uint32_t upper = static_cast<uint32_t>(level) >> 16;
     const uint32_t change = upper * static_cast<uint32_t>(rate) + static_cast<uint32_t>(envStep);
     level = static_cast<int32_t>(static_cast<uint32_t>(level) - change);
-    // exponent is 0..16 (renormUp stops at 16), and at 16 the upper half shifted
+    // exponent is 0..16 (tickF256 stops at 16), and at 16 the upper half shifted
     // right by 16 is its sign, level >> 31: one shift form covers every exponent.
     const int32_t lvl = (level >> 16) >> exponent;
     if (static_cast<int32_t>(change) >= 0) {
@@ -202,7 +202,7 @@ void NoiseChannel::segmentEnd() {
     if (newRepeats == 0) peak = 0;
 }
 
-void NoiseChannel::gateAndUpdate() {
+void NoiseChannel::tickF32() {
     if (gate > 0) {
         --gate;
     } else if (gate == 0) {
@@ -213,7 +213,7 @@ void NoiseChannel::gateAndUpdate() {
     updateCoefs();
 }
 
-void NoiseChannel::renormUp() {
+void NoiseChannel::tickF256() {
     if (target != 0 || envelopeValue() >= 16384 || exponent > 15) return;
     ++exponent;
     if (lanes != nullptr) lanes->setExponent(lane, exponent);

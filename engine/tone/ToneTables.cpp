@@ -1,5 +1,7 @@
 #include "engine/tone/ToneTables.h"
 
+#include "engine/core/EngineConstants.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -126,12 +128,12 @@ void ToneTables::build() {
 
     // Pitch, cymbal and wave-34 tables and the one-pole coefficients, one pass over n.
     for (int n = 0; n < 256; ++n) {
-        V[kPitch + n] = rint32(pitchFactor(n) * 28835840.0 / 38085.9375);
+        V[kPitch + n] = rint32(pitchFactor(n) * 28835840.0 / kEngineRate);
         V[kCymbalPitch + n] = rint32(static_cast<double>(n * 800) / 255.0 + 224.0);
-        V[kWave34Pitch + n] = rint32(std::pow(2.0, n * 0.015625) * 21602471.569841843 / 38085.9375);
+        V[kWave34Pitch + n] = rint32(std::pow(2.0, n * 0.015625) * 21602471.569841843 / kEngineRate);
         V[kWave34BendCap + n] = rint32((32768.0 / V[kWave34Pitch + n] - 1.0) * 32.0);
         V[kOnePole + n] = static_cast<int32_t>(std::floor(
-            (1.0 - std::exp(pitchFactor(n) * 440.0 * -6.283185307179586 / 38085.9375)) * 32768.0));
+            (1.0 - std::exp(pitchFactor(n) * 440.0 * -6.283185307179586 / kEngineRate)) * 32768.0));
     }
 
     // Bend words: exponent p and mantissa e with e 2^-p close to y 32768.
@@ -164,7 +166,7 @@ void ToneTables::build() {
     // Time rates: per-2-frame step of a 32-bit ramp.
     for (int n = 0; n <= 49; ++n) {
         const double seconds = ((std::pow(2.0, 0.08 * n) - 1.0) * 0.198) / 15.0 + 0.002;
-        V[kTimeRates + n] = rint32(4294967296.0 / (seconds * 19042.96875));
+        V[kTimeRates + n] = rint32(4294967296.0 / (seconds * kTickRate));
     }
     V[kTimeRates + 50] = 1127704;
 

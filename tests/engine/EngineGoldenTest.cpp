@@ -6,6 +6,7 @@
 // deliberate change of the arithmetic updates them from the printed lines.
 #include "engine/Engine.h"
 #include "engine/EngineBridge.h"
+#include "engine/core/EngineConstants.h"
 #include "engine/device/HitRender.h"
 #include "engine/core/ParamTable.h"
 #include "engine/device/Resampler.h"
@@ -265,7 +266,7 @@ TEST(EngineGolden, HitRendersGiveTheCheckedLevels) {
             sum.add64(static_cast<int64_t>(bits));
             sum.add((levels.toneSet[i] ? 1u : 0u) | (levels.noiseSet[i] ? 2u : 0u));
         }
-        sum.add64(static_cast<int64_t>(levels.length * 38085.9375));
+        sum.add64(static_cast<int64_t>(levels.length * kEngineRate));
         EXPECT_EQ(sum.h, c.sum) << "{" << c.wave << ", " << c.decay << ", " << c.echoFeedback << ", " << c.echoAmount
                                 << ", 0x" << std::hex << sum.h << "ull},";
     }

@@ -6,6 +6,7 @@
 // While the engine renders nothing but silence these cases are skipped.
 
 #include "ProcessorTestSupport.h"
+#include "engine/core/EngineConstants.h"
 #include "plugin/Preview.h"
 
 #include <gtest/gtest.h>
@@ -258,7 +259,7 @@ TEST(AudioOutput, APreviewAndNotesMatchTheFrameByFrameChainAtEveryBlockSize) {
         preview::handOver(p, std::move(voice));
         ref.previewToStart = twin.get();
         // About 14,000 frames: the preview's first three hits and notes between them.
-        const int samples = static_cast<int>(14300.0 * rate / 38085.9375) + p.getLatencySamples();
+        const int samples = static_cast<int>(14300.0 * rate / tavo::kEngineRate) + p.getLatencySamples();
         const int blocks = (samples + n - 1) / n;
         std::vector<std::vector<Hit>> hits(static_cast<size_t>(blocks));
         hits[0].push_back({0, 36});

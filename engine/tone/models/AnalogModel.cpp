@@ -247,7 +247,6 @@ void ToneChannel::recomputeAnalog(int mask) {
 
 void ToneChannel::hitAnalog(int v) {
     AnalogState& a = analog;
-    const int m = static_cast<int>(model);
     const int32_t w = pamt();
     decLoWeights(v);
 
@@ -319,7 +318,7 @@ void ToneChannel::hitAnalog(int v) {
     const int64_t q = tm::ratioQ15(H, K == 0 ? 1 : K);
     const uint32_t N = (q >= -32768 && q <= 32767) ? (static_cast<uint32_t>(2 * q) & 0xFFFFu) : 0xFFFEu;
 
-    if (m == 1) {
+    if (model == ToneModel::Triangle) {
         if (G == 0) {
             a.phase1 = a.phase2 = 0x4000;
         } else if (H < K) {
@@ -332,7 +331,7 @@ void ToneChannel::hitAnalog(int v) {
             if ((folded & 0x8000u) != c) folded = 0xFFFFu - folded;
             a.phase2 = static_cast<uint16_t>((c + 0x4000u - (((c + 0x4000u) * N) >> 16) + ((folded * N) >> 16)) & 0xFFFFu);
         }
-    } else if (m == 2) {
+    } else if (model == ToneModel::Saw) {
         if (H < K) {
             auto scale = [N](uint16_t& phase) {
                 const uint32_t p = phase;
@@ -343,7 +342,7 @@ void ToneChannel::hitAnalog(int v) {
             scale(a.phase1);
             scale(a.phase2);
         }
-    } else if (m == 5) {
+    } else if (model == ToneModel::Pulse) {
         if (G <= 1040) a.phase1 = 0;
     }
 

@@ -73,16 +73,15 @@ TEST(ChannelEq, LanesStepLikeEachEqualiser) {
     std::array<ChannelEq, 6> ref;
     EqLanes lanes;
     for (size_t c = 0; c < 6; ++c) {
-        ref[c].set(settings[c].freq, settings[c].gain);
-        lanes.setCoefs(static_cast<int>(c), ref[c]);
+        lanes.set(static_cast<int>(c), ref[c], settings[c].freq, settings[c].gain);
     }
     int beyond = 0;
     for (int i = 0; i < 12000; ++i) {
         std::array<int64_t, 6> expected{};
         for (size_t c = 0; c < 6; ++c) {
             if (i % 1500 == 700 + static_cast<int>(c)) {
-                ref[c].set((settings[c].freq + 7 * (i / 1500)) % 51, (settings[c].gain + 11 * (i / 1500)) % 49);
-                lanes.setCoefs(static_cast<int>(c), ref[c]);
+                lanes.set(static_cast<int>(c), ref[c], (settings[c].freq + 7 * (i / 1500)) % 51,
+                          (settings[c].gain + 11 * (i / 1500)) % 49);
             }
             const int phase = (i / 3000) % 4;
             int32_t x = 0;

@@ -161,18 +161,16 @@ TEST(Click, LanesStepLikeEachClick) {
             if (i % 997 == 40 * c || i % 1999 == 3 || i % 1300 == 640 + c || i % 1300 == 660 + c) {
                 const int v = i % 3 == 0 ? 32767 : 20000 + 1000 * c;
                 k.trigger(v);
-                d.trigger(v);
-                lanes.loadSources(c, d);
+                lanes.trigger(c, d, v);
             }
             if (i % 1300 == 650 + c) {
                 const int type = (k.type + 9 * (1 + i / 1300)) % Click::kTypes;
                 k.set(type, 40 + c);
-                d.set(type, 40 + c);
-                lanes.loadCoefs(c, d);
+                lanes.set(c, d, type, 40 + c);
             }
             if (i % 2 == 1) {
                 k.tickF2();
-                lanes.tick(c, d);
+                lanes.tickF2(c, d);
             } else if (i % 4 == 2) {
                 k.tickF4();
                 d.tickF4();

@@ -1,5 +1,7 @@
 #include "engine/device/HitRender.h"
 
+#include "engine/core/EngineConstants.h"
+
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +13,7 @@ using namespace tavo;
 
 namespace {
 
-constexpr double kRate = 38085.9375;
+constexpr double kRate = tavo::kEngineRate;
 
 // Feeds the recorder frames of tone(j) and noise(j) until it ends; returns the last frame.
 int64_t record(HitLevels& levels, int64_t minFrames, const std::function<int64_t(int64_t)>& tone,

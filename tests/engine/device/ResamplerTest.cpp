@@ -1,6 +1,7 @@
 #include "engine/device/Resampler.h"
 
 #include "engine/Engine.h"
+#include "engine/core/EngineConstants.h"
 #include "tests/engine/TableChecksum.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -19,7 +20,7 @@ using tavo::Resampler;
 
 namespace {
 
-constexpr double kEngineRate = 38085.9375;
+using tavo::kEngineRate;
 
 // Plain per-channel reference of one pull: the formula written out directly.
 float referenceSample(const Resampler& r, const std::vector<std::vector<float>>& history, int channel, long long n) {

@@ -20,9 +20,9 @@ NoiseChannel withSettings(int mode, int attack, int decay, int decayType, int de
 // every 256th), for a number of 2-frame ticks.
 void run(NoiseChannel& n, int ticks) {
     for (int t = 0; t < ticks; ++t) {
-        n.tick();
-        if (t % 16 == 8) n.gateAndUpdate();
-        if (t % 128 == 64) n.renormUp();
+        n.tickF2();
+        if (t % 16 == 8) n.tickF32();
+        if (t % 128 == 64) n.tickF256();
     }
 }
 
@@ -55,7 +55,7 @@ TEST(NoiseEnvelope, AttackRisesToTheHitLevelThenDecays) {
     int ticks = 0;
     while (n.target != 0) {
         const int before = n.envelopeValue();
-        n.tick();
+        n.tickF2();
         ASSERT_GE(n.envelopeValue(), before);
         ASSERT_LT(++ticks, 100000);
     }
@@ -68,7 +68,7 @@ TEST(NoiseEnvelope, AttackRisesToTheHitLevelThenDecays) {
 TEST(NoiseEnvelope, EchoTriggerDuringARiseDoesNothingButANormalHitRestarts) {
     NoiseChannel n = withSettings(0, 30, 25, 0, 0);
     n.trigger(10000, false);
-    n.tick();
+    n.tickF2();
     const NoiseChannel before = n;
     n.trigger(30000, true);
     EXPECT_EQ(n.target, before.target);
@@ -80,7 +80,7 @@ TEST(NoiseEnvelope, EchoTriggerDuringARiseDoesNothingButANormalHitRestarts) {
 TEST(NoiseEnvelope, HitOnASoundingLevelAddsAQuarterAndEqualLevelUsesDifferenceOne) {
     NoiseChannel n = withSettings(0, 0, 40, 0, 0);
     n.trigger(30000, false);
-    while (n.target != 0) n.tick();
+    while (n.target != 0) n.tickF2();
     const int cur = n.envelopeValue();
     n.trigger(8000, false);  // softer hit while decaying: V = cur + v/4
     EXPECT_EQ(n.target, std::min(cur + 2000, 32767));
@@ -105,9 +105,9 @@ TEST(NoiseEnvelope, GateCountIsMinusOneUnlessTheDecayTypeIsGate) {
     g.trigger(20000, false);
     EXPECT_EQ(g.gateCount, Tables::get()->W[Tables::kDecayTime16 + 25]);
     // The gate holds the level, then releases with rate 4096.
-    while (g.target != 0) g.tick();
+    while (g.target != 0) g.tickF2();
     EXPECT_EQ(g.gate, g.gateCount);
-    for (int i = 0; i <= g.gateCount; ++i) g.gateAndUpdate();
+    for (int i = 0; i <= g.gateCount; ++i) g.tickF32();
     EXPECT_EQ(g.rate, 4096);
     EXPECT_EQ(g.gate, -1);
 }
@@ -116,17 +116,17 @@ TEST(NoiseEnvelope, DoublingNeverDuringARiseAndStopsAtExponent16) {
     NoiseChannel n = withSettings(0, 50, 25, 0, 0);
     n.trigger(200, false);
     ASSERT_NE(n.target, 0);
-    n.renormUp();
+    n.tickF256();
     EXPECT_EQ(n.exponent, 0);
-    while (n.target != 0) n.tick();
+    while (n.target != 0) n.tickF2();
     // A level of 200 doubles while it stays below 16384: seven times.
-    for (int i = 0; i < 40; ++i) n.renormUp();
+    for (int i = 0; i < 40; ++i) n.tickF256();
     EXPECT_EQ(n.exponent, 7);
     EXPECT_EQ(n.envelopeValue(), 200 * 128);
     // A level that has decayed to nothing doubles until the exponent reaches 16.
     n.renormDown();
     n.level = 0x0000FFFF;
-    for (int i = 0; i < 40; ++i) n.renormUp();
+    for (int i = 0; i < 40; ++i) n.tickF256();
     EXPECT_EQ(n.exponent, 16);
 }
 
@@ -152,7 +152,7 @@ TEST(NoiseEnvelope, ChokeFallsFastAndClearsTheFilter) {
     NoiseChannel n = withSettings(0, 0, 50, 0, 0);
     n.setNoiseWord(65532);
     n.trigger(32767, false);
-    while (n.target != 0) n.tick();
+    while (n.target != 0) n.tickF2();
     for (int i = 0; i < 20; ++i) n.process(20000);
     n.choke();
     EXPECT_EQ(n.section1.low, 0);
@@ -171,7 +171,7 @@ TEST(NoiseEnvelope, ClapBurstsRepeatAndChokeEndsTheSeries) {
     int rises = 0;
     int prevTarget = n.target;
     for (int t = 0; t < 20000; ++t) {
-        n.tick();
+        n.tickF2();
         if (n.target != 0 && prevTarget == 0) ++rises;
         prevTarget = n.target;
     }
@@ -179,12 +179,12 @@ TEST(NoiseEnvelope, ClapBurstsRepeatAndChokeEndsTheSeries) {
 
     NoiseChannel c = withSettings(8, 10, 40, 0, 0);
     c.trigger(32767, false);
-    while (c.target != 0) c.tick();  // first burst peaked
+    while (c.target != 0) c.tickF2();  // first burst peaked
     c.choke();
     int laterRises = 0;
     prevTarget = c.target;
     for (int t = 0; t < 20000; ++t) {
-        c.tick();
+        c.tickF2();
         if (c.target != 0 && prevTarget == 0) ++laterRises;
         prevTarget = c.target;
     }

@@ -265,8 +265,8 @@ TEST(NoiseFilter, LanesStepLikeEachChannel) {
                     if (i % 900 == 600) {
                         for (NoiseChannel* n : {&ref[c], &att[c]}) {
                             n->level = 3000 << 16;
-                            n->renormUp();
-                            n->renormUp();
+                            n->tickF256();
+                            n->tickF256();
                             n->renormDown();
                         }
                     }

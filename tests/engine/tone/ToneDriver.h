@@ -1,13 +1,15 @@
 #pragma once
 // Drives one tone channel frame by frame the way the engine does: the wave timer
-// every frame, one tick group per frame from a 16-bit tick counter (restarted on
-// the 16-frame phase when a hit is due), queued hits started after the group
+// every frame, one tick group per frame from a 16-bit tick counter on the engine's
+// schedule (engine/core/TickSchedule.h, re-phased when a hit is due), queued hits started after the group
 // (finish a pending switch, latch the settings, trigger), then the frame rendered.
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/EngineConstants.h"
+#include "engine/core/TickSchedule.h"
 #include "engine/tone/ToneChannel.h"
 #include "engine/tone/ToneRandom.h"
 
@@ -32,10 +34,10 @@ public:
         if (pendingCount < pending.size()) pending[pendingCount++] = {velocityWord, offset};
     }
 
-    // A tone_wave change while running: a timed switch over 1016 frames.
+    // A tone_wave change while running: a timed switch over kWaveSwitchFrames frames.
     void changeWave(int code) {
         settings.wave = code;
-        if (code != tone.targetWave()) tone.changeWave(code, 1016, true);
+        if (code != tone.targetWave()) tone.changeWave(code, kWaveSwitchFrames, true);
     }
 
     // tone_spectra or tone_timbre changed while running: they act at once.
@@ -51,7 +53,7 @@ public:
 
     int64_t frame() {
         tone.waveTick();
-        if (pendingCount > 0) counter = static_cast<uint16_t>((counter & 0xFFF0u) | 8u);
+        if (pendingCount > 0) counter = rephasedTickCounter(counter);
         runGroup();
         for (size_t i = 0; i < pendingCount; ++i) {
             tone.finishWaveSwitch();
@@ -84,17 +86,13 @@ public:
 
 private:
     void runGroup() {
-        const unsigned low = counter & 0xFFu;
-        if ((low & 1u) != 0) {
-            tone.tickF2();
-        } else if ((low & 3u) == 2) {
-            tone.tickF4();
-        } else if ((low & 15u) == 8) {
-            tone.tickF16();
-        } else if ((low & 31u) == 16) {
-            tone.tickF32();
-        } else if (low == 0x80) {
-            tone.tickF256();
+        switch (tickGroup(counter)) {
+            case TickGroup::F2: tone.tickF2(); break;
+            case TickGroup::F4: tone.tickF4(); break;
+            case TickGroup::F16: tone.tickF16(); break;
+            case TickGroup::F32: tone.tickF32(); break;
+            case TickGroup::F256: tone.tickF256(); break;
+            case TickGroup::None: break;
         }
     }
 
