@@ -208,6 +208,12 @@ void PluginEditor::showDialog(const dialogs::Spec& spec, dialogs::Done done,
             guarded(answer);
         }),
         true);
+    // The first text field takes the typing, its text selected for replacing.
+    if (!spec.fields.empty())
+        if (auto* field = window->getTextEditor(spec.fields[0].name)) {
+            field->grabKeyboardFocus();
+            field->selectAll();
+        }
 }
 
 void PluginEditor::showMessage(const juce::String& title, const juce::String& message) {

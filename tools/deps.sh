@@ -8,7 +8,7 @@ packages=(
     libasound2-dev libjack-jackd2-dev libx11-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libxext-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev libgl-dev
     libpng-dev libjpeg-dev
-    xvfb xauth xdotool imagemagick jackd2
+    xvfb xauth xdotool xclip imagemagick jackd2
 )
 # The font packages come from the npm registry; use the machine's npm when it has one.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

@@ -27,6 +27,7 @@ struct RoleRanges {
     Range pitchDrop;   // semitones over the first 60 ms (ignored without a tone)
     Range low;         // share of power under 150 Hz
     Range high;        // share of power over 3 kHz
+    double flatnessMax; // spectral flatness: how near to noise a tonal role may come
 };
 
 // The ranges of the 13 roles, in role order.

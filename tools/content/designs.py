@@ -267,7 +267,14 @@ def perc(rng, ctx):
         v["noise_filter_type"] = HP12
         v["noise_filter_freq"] = r(rng, 34, 44)
         v["noise_decay"] = r(rng, 1, 4)
-    elif kind in ("METAL", "TINE"):
+    elif kind == "TINE":  # a struck metal tongue: harmonic, tonal, ringing a little
+        v["tone_wave"] = rng.choice(HARM + TPERC)
+        v["tone_pitch"] = r(rng, 140, 180)
+        v["tone_spectra"] = r(rng, 10, 70)
+        v["tone_timbre"] = r(rng, 0, 15)
+        v["tone_decay"] = r(rng, 12, 20)
+        v["mix"] = 40
+    elif kind == "METAL":
         v["tone_wave"] = rng.choice([RING1, RING2] + FM + HARM[:3])
         v["tone_pitch"] = r(rng, 128, 176)
         v["tone_spectra"] = r(rng, 20, 95)

@@ -4,7 +4,8 @@
 # virtual X display on a free number, and PROGRAM with HOME and the test data folder
 # in a temporary folder. Records the program's main outputs, checks that they are
 # silent, clicks channel 1's play button and checks that the recording then holds a
-# hit. Takes a screenshot of the window in each theme (OUTDIR/theme-*.png), measures
+# hit. Takes a screenshot of the window in each theme (OUTDIR/theme-*.png), with the
+# kit page and three channel pages (OUTDIR/kit-*.png, channel-*-*.png), measures
 # the program's idle CPU use over E2E_IDLE_SECONDS (default 20) and ends everything it
 # started by process id.
 set -uo pipefail
@@ -199,15 +200,51 @@ for tid, (_, name, t) in sorted(after.items()):
 PY
 fi
 
+# The first factory kit (a kick on channel 1, a snare on channel 2), through the
+# header's arrow right of the INIT kit's name; then channel 3 plays an FM wave: the wheel over its wave selector steps down to the
+# first wave, then up to wave 10 (F1, the first FM wave). The header's tabs show the
+# pages (y 118 in the kit page's header, 102 in a channel page's).
+click 424 117
+sleep 0.5
+click 1275 118
+sleep 0.5
+read -r wx wy < <(at 558 202)
+xdotool mousemove --sync "$wx" "$wy"
+for _ in $(seq 1 45); do xdotool click 5; done
+for _ in $(seq 1 9); do xdotool click 4; done
+sleep 1
+click 1154 102
+sleep 0.5
+
+# The kit page and the pages of channel 1 (a kick), 2 (a snare) and 3 (the FM wave)
+# in the current theme, ending on the kit page.
+pages() {
+    shot "$outdir/kit-$1.png"
+    click 1197 118
+    sleep 0.5
+    shot "$outdir/channel-kick-$1.png"
+    click 1236 102
+    sleep 0.5
+    shot "$outdir/channel-snare-$1.png"
+    click 1275 102
+    sleep 0.5
+    shot "$outdir/channel-fm-$1.png"
+    click 1154 102
+    sleep 0.5
+}
+
 # A screenshot per theme: red, then black (the header's first swatch), then white
-# (its second swatch once black is current).
+# (its second swatch once black is current), each with its pages.
 shot "$outdir/theme-red.png"
+pages red
 click 1383 82
 sleep 1
 shot "$outdir/theme-black.png"
+pages black
 click 1405 82
 sleep 1
 shot "$outdir/theme-white.png"
+pages white
 grep -q 'name="theme" val="white"' "$work/data/Interface.settings" || fail "the theme was not stored in Interface.settings"
 
 # A channel page, through its block in the strip.
