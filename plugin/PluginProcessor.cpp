@@ -9,6 +9,7 @@
 juce::AudioProcessor::BusesProperties PluginProcessor::makeBuses() {
     auto buses = BusesProperties().withOutput(
         "Main", juce::AudioChannelSet::stereo(), true);
+    if (tavo::kSingleEdition) return buses;  // one stereo output
     for (int b = 1; b <= PluginProcessor::kSeparateOutputs; ++b)
         buses = buses.withOutput("Out " + juce::String(b), juce::AudioChannelSet::stereo(), false);
     return buses;
@@ -24,8 +25,9 @@ const juce::String PluginProcessor::kRandomKitName{"RANDOM KIT"};
 
 PluginProcessor::PluginProcessor()
     : juce::AudioProcessor(makeBuses()),
-      parameters(*this, nullptr, "TavoVivor", createLayout()) {
-    userBank.reload();
+      parameters(*this, nullptr, tavo::kSingleEdition ? "TavoVivorSingle" : "TavoVivor", createLayout()) {
+    // The single edition has no USER bank: its file is never read there.
+    if (!tavo::kSingleEdition) userBank.reload();
     kitName = Kit::kInitName;
 
     for (int c = 0; c < kChannels; ++c) {
@@ -52,8 +54,8 @@ PluginProcessor::PluginProcessor()
     for (auto& r : retiredPreviews) r.store(nullptr);
 
     // The row table: kit-wide parameters first, then each channel's block.
-    const int rows = tavo::host::kNumGlobalParams + kChannels * tavo::host::kNumChannelParams;
-    hostParams.reserve(static_cast<size_t>(rows));
+    const auto order = hostParamOrder();
+    hostParams.reserve(order.size());
     auto addRow = [this](int channel, const tavo::host::ParamDef& def) {
         const juce::String id = paramId(channel, def);
         HostParam row;
@@ -72,12 +74,17 @@ PluginProcessor::PluginProcessor()
         }
         hostParams.push_back(row);
     };
-    for (const auto& def : tavo::host::globalParams()) addRow(-1, def);
-    for (int c = 0; c < kChannels; ++c)
-        for (const auto& def : tavo::host::channelParams()) addRow(c, def);
+    for (const auto& [channel, def] : order) addRow(channel, *def);
 
     appliedValues.assign(hostParams.size(), -1);
     pendingValues.assign(hostParams.size(), 0);
+
+    // The single edition's engine channels 2 to 6 are muted for good; the bridge
+    // keeps the flags, so every rebuild of the engine mutes them again.
+    for (int c = kExposedChannels; c < kChannels; ++c) {
+        bridge.mute[static_cast<size_t>(c)] = true;
+        bridge.engine->setMute(c, true);
+    }
 
     processorLayoutsChanged();
 }
@@ -91,7 +98,7 @@ PluginProcessor::~PluginProcessor() {
     collectPreviews();
 }
 
-const juce::String PluginProcessor::getName() const { return "Tavo Vivor"; }
+const juce::String PluginProcessor::getName() const { return tavo::programName(); }
 double PluginProcessor::getTailLengthSeconds() const { return 12.0; }
 bool PluginProcessor::acceptsMidi() const { return true; }
 bool PluginProcessor::producesMidi() const { return false; }
@@ -109,7 +116,7 @@ juce::AudioProcessorEditor* PluginProcessor::createEditor() {
 }
 
 void PluginProcessor::prepareToPlay(double sampleRate, int) {
-    resampler.setup(sampleRate, kBusValues);
+    resampler.setup(sampleRate, kPushedValues);
     if (resampler.latency != getLatencySamples()) setLatencySamples(resampler.latency);
     bridge.reset();
     hostSamples = 0;
@@ -126,7 +133,7 @@ void PluginProcessor::prepareToPlay(double sampleRate, int) {
 
 void PluginProcessor::processorLayoutsChanged() {
     for (int b = 1; b <= kSeparateOutputs; ++b) {
-        const bool enabled = getBusCount(false) > b && getBus(false, b) != nullptr &&
+        const bool enabled = !tavo::kSingleEdition && getBusCount(false) > b && getBus(false, b) != nullptr &&
                              getBus(false, b)->getNumberOfChannels() > 0;
         busEnabled[b - 1].store(enabled);
     }
@@ -188,7 +195,7 @@ bool PluginProcessor::copyHostAndSetupValues(SetupValues& setup) {
     if ((seq & 1) != 0) return false;
     const size_t rows = hostParams.size();
     for (size_t i = 0; i < rows; ++i) pendingValues[i] = juce::roundToInt(hostParams[i].value->load());
-    for (int c = 0; c < kChannels; ++c) {
+    for (int c = 0; c < kExposedChannels; ++c) {
         setup.note[c] = midiNote[c].load();
         setup.curve[c] = velocityCurve[c].load();
         setup.chroma[c] = chromatic[c].load();
@@ -258,7 +265,7 @@ void PluginProcessor::takeOverHostValues() {
 // MIDI channel) where it changed.
 void PluginProcessor::takeOverSetup(const SetupValues& setup) {
     tavo::Engine& engine = *bridge.engine;
-    for (int c = 0; c < kChannels; ++c) {
+    for (int c = 0; c < kExposedChannels; ++c) {
         const auto ci = static_cast<size_t>(c);
         if (setup.note[c] != appliedMidiNote[c]) {
             appliedMidiNote[c] = setup.note[c];
@@ -282,11 +289,16 @@ void PluginProcessor::takeOverSetup(const SetupValues& setup) {
         }
         if (setup.out[c] != appliedOutput[c]) {
             appliedOutput[c] = setup.out[c];
+            // The single edition's channel always plays on the main output: its
+            // output value is kept, never applied.
+            if (tavo::kSingleEdition) continue;
             bridge.output[ci] = setup.out[c];
             engine.setOutput(c, setup.out[c]);
         }
     }
-    if (setup.channelOfNotes != appliedMidiChannel) {
+    // The single edition keeps the engine's MIDI channel 0, which accepts
+    // every MIDI channel.
+    if (!tavo::kSingleEdition && setup.channelOfNotes != appliedMidiChannel) {
         appliedMidiChannel = setup.channelOfNotes;
         bridge.midiChannel = setup.channelOfNotes;
         engine.setMidiChannel(setup.channelOfNotes);
@@ -337,13 +349,18 @@ PluginProcessor::HostTempo PluginProcessor::takeOverHostTempo() {
 
 // Play requests of the editor: any number since the last block is one hit.
 void PluginProcessor::queuePlayRequests(int64_t startFrame) {
-    for (int c = 0; c < kChannels; ++c)
+    for (int c = 0; c < kExposedChannels; ++c)
         if (playRequests[c].exchange(0) > 0) pushEvent({startFrame, c, 0, kPlayVelocity, 0});
 }
 
-// MIDI note-ons, timed in engine frames; a waiting MIDI learn takes the note first.
+// MIDI note-ons, timed in engine frames; a waiting MIDI learn takes the note
+// first. In the single edition every note-on plays channel 1: at the note's
+// pitch (a MIDI note on channel 1's chromatic MIDI channel) when it is
+// chromatic, else as a direct hit; there is no MIDI learn.
 void PluginProcessor::queueMidiNotes(const juce::MidiBuffer& midi, int n) {
     const int lastPosition = std::max(n, 1) - 1;
+    const bool singleChromatic = tavo::kSingleEdition && chromatic[0].load() != 0;
+    const int singleChromaticChannel = chromaticChannel[0].load();
     for (const auto metadata : midi) {
         if (metadata.numBytes < 3) continue;
         const juce::uint8* data = metadata.data;
@@ -353,6 +370,13 @@ void PluginProcessor::queueMidiNotes(const juce::MidiBuffer& midi, int n) {
         const int note = data[1];
         const int velocity = data[2];
         const int channelOfNote = (data[0] & 0x0F) + 1;
+        if (tavo::kSingleEdition) {
+            if (singleChromatic)
+                pushEvent({frame, -1, note, velocity, singleChromaticChannel});
+            else
+                pushEvent({frame, 0, note, velocity, channelOfNote});
+            continue;
+        }
         const int learn = learnChannel.exchange(-1);
         if (learn >= 0 && learn < kChannels) {
             const int learned = std::min(note, 127);
@@ -369,7 +393,7 @@ void PluginProcessor::queueMidiNotes(const juce::MidiBuffer& midi, int n) {
 // channel is routed to it and for the resampler's tail after the last one left.
 PluginProcessor::BlockOutputs PluginProcessor::activeOutputs(juce::AudioBuffer<float>& buffer, int n) {
     bool active[7] = {true, false, false, false, false, false, false};
-    for (int b = 1; b <= kSeparateOutputs; ++b) {
+    for (int b = 1; b < kOutputBuses; ++b) {
         bool routed = false;
         for (int c = 0; c < kChannels; ++c) routed = routed || appliedOutput[c] == b;
         int& hold = busHold[b - 1];
@@ -383,7 +407,7 @@ PluginProcessor::BlockOutputs PluginProcessor::activeOutputs(juce::AudioBuffer<f
     }
 
     BlockOutputs outputs;
-    const int busCount = std::min(getBusCount(false), 7);
+    const int busCount = std::min(getBusCount(false), kOutputBuses);
     for (int k = 0; k < busCount; ++k) {
         const auto* bus = getBus(false, k);
         if (bus == nullptr || !active[k]) continue;
@@ -406,7 +430,7 @@ PluginProcessor::BlockOutputs PluginProcessor::activeOutputs(juce::AudioBuffer<f
 // first one's.
 void PluginProcessor::pullSamples(const BlockOutputs& outputs, int n) {
     const int64_t blockFrames = n > 0 ? resampler.framesNeededFor(resampler.pulled() + n - 1) : 0;
-    float values[tavo::Resampler::kBatch][kBusValues];
+    float values[tavo::Resampler::kBatch * kPushedValues];
     for (int s = 0; s < n;) {
         const int64_t first = resampler.framesNeededFor(resampler.pulled());
         int count = std::min(n - s, tavo::Resampler::kBatch);
@@ -417,12 +441,13 @@ void PluginProcessor::pullSamples(const BlockOutputs& outputs, int n) {
         }
         if (resampler.pushed() < needed)
             renderUpTo(std::max<int64_t>(needed, std::min<int64_t>(blockFrames, resampler.pushed() + kRenderRun)));
-        resampler.pull(values[0], count, outputs.mask);
+        resampler.pull(values, count, outputs.mask);
         for (int q = 0; q < count; ++q, ++s) {
-            for (int k = 0; k < 7; ++k) {
+            const float* sample = values + q * kPushedValues;
+            for (int k = 0; k < kOutputBuses; ++k) {
                 if (outputs.left[k] == nullptr) continue;
-                outputs.left[k][s] = values[q][2 * k];
-                outputs.right[k][s] = values[q][2 * k + 1];
+                outputs.left[k][s] = sample[2 * k];
+                outputs.right[k][s] = sample[2 * k + 1];
             }
         }
     }
@@ -470,11 +495,12 @@ void PluginProcessor::renderFrames(int count) {
 
         engine.renderFrame(frameOut, &taps);
 
-        for (int c = 0; c < kChannels; ++c) peak[c] = std::max(peak[c], magnitude(taps.eqOut[static_cast<size_t>(c)]));
+        for (int c = 0; c < kExposedChannels; ++c)
+            peak[c] = std::max(peak[c], magnitude(taps.eqOut[static_cast<size_t>(c)]));
         peak[6] = std::max({peak[6], magnitude(frameOut[0][0]), magnitude(frameOut[0][1])});
 
         float* values = runValues[k];
-        for (int b = 0; b < 7; ++b) {
+        for (int b = 0; b < kOutputBuses; ++b) {
             for (int side = 0; side < 2; ++side) {
                 const int v = frameOut[static_cast<size_t>(b)][static_cast<size_t>(side)];
                 if (magnitude(v) >= kClipThreshold) clipPending = true;

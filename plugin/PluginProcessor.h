@@ -1,5 +1,5 @@
 #pragma once
-// The plug-in's audio side: the 215 host parameters, the USER bank, the engine
+// The plug-in's audio side: the host parameters, the USER bank, the engine
 // (through its bridge), the resampler, the requested per-channel setup, and
 // every hand-over between the message thread and the audio thread (values,
 // play requests, MIDI learn, previews, meters, clip flag, hit counters), plus
@@ -10,6 +10,12 @@
 // no lock. Bulk writes of host or setup values (a kit, a channel, an undo step,
 // a saved state) increment `sequence` before and after, so the counter is odd
 // while one is under way and the audio thread never applies half of it.
+//
+// Tavo Vivor Single builds this class with one exposed channel (engine channel
+// 0): 37 host parameters with bare ids, the "Main" output alone, channels 2 to 6
+// of the engine muted for good, every note-on playing channel 1, no MIDI learn
+// and no USER bank. The per-channel arrays keep their six-channel shape there;
+// only index 0 of the requested setup ever changes.
 
 #include "content/Kit.h"
 #include "content/UserBank.h"
@@ -17,6 +23,7 @@
 #include "engine/EngineBridge.h"
 #include "engine/core/ParamTable.h"
 #include "engine/device/Resampler.h"
+#include "plugin/Edition.h"
 #include "plugin/HostParams.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -31,8 +38,14 @@
 class PluginProcessor : public juce::AudioProcessor {
 public:
     static constexpr int kChannels = 6;
+    // Channels the program shows, plays and saves: all six, or channel 1 alone.
+    static constexpr int kExposedChannels = tavo::kSingleEdition ? 1 : kChannels;
     static constexpr int kSeparateOutputs = 6;
     static constexpr int kBusValues = 14;  // seven stereo buses, main first
+    // Output buses, and values pushed into the resampler per engine frame: the
+    // single edition has the main pair only.
+    static constexpr int kOutputBuses = tavo::kSingleEdition ? 1 : 7;
+    static constexpr int kPushedValues = 2 * kOutputBuses;
     static constexpr int kEventRingSize = 4096;
     static constexpr int kPlayVelocity = 80;
     static constexpr int kPlayingPreviews = 2;
@@ -136,9 +149,14 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     // Host parameter ids: "master_level" for a kit-wide one (channel < 0),
-    // "c3_mix" for channel 2's mix.
+    // "c3_mix" for channel 2's mix; in the single edition channel 1's are bare
+    // ("mix") too.
     static juce::String paramId(int channel, const tavo::host::ParamDef& def);
-    // The layout of all 215 host parameters; the text conversions read this
+    // The host parameters in table order, as (channel, definition) pairs: the
+    // kit-wide ones (channel -1), then each exposed channel's. Tavo Vivor: 215;
+    // the single edition: 37, without independent noise, mute and solo.
+    static std::vector<std::pair<int, const tavo::host::ParamDef*>> hostParamOrder();
+    // The layout of all host parameters; the text conversions read this
     // processor's current values.
     juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
@@ -195,7 +213,7 @@ public:
     int64_t hostSamples = 0;        // (audio)
     bool waveSwitchPending = true;  // (audio)
 
-    std::vector<HostParam> hostParams;  // 215 rows, fixed after construction
+    std::vector<HostParam> hostParams;  // 215 rows (single: 37), fixed after construction
     std::vector<int> appliedValues;     // (audio) last given to the engine, per row
     std::vector<int> pendingValues;     // (audio) this block's copy of the rounded values
     juce::RangedAudioParameter* soundParams[kChannels][tavo::kNumParams] = {};

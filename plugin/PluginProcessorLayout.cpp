@@ -1,4 +1,4 @@
-// The 215 host parameters: ids, names, ranges and the text conversions that
+// The host parameters (215, or 37 in the single edition): ids, names, ranges and the text conversions that
 // show and read values the way the interface does.
 
 #include "plugin/PluginProcessor.h"
@@ -86,8 +86,9 @@ int valueFromText(int index, int max, const tavo::host::DisplayContext& ctx, con
 std::unique_ptr<juce::RangedAudioParameter> makeParameter(PluginProcessor* processor, int channel,
                                                           const tavo::host::ParamDef& def) {
     const juce::ParameterID id{PluginProcessor::paramId(channel, def), 1};
-    const juce::String name = channel < 0 ? toJuce(def.name)
-                                          : juce::String(channel + 1) + " " + toJuce(def.name);
+    const juce::String name = channel < 0 || tavo::kSingleEdition
+                                  ? toJuce(def.name)
+                                  : juce::String(channel + 1) + " " + toJuce(def.name);
     const juce::String shortName = toJuce(def.shortName);
     if (def.choice) {
         juce::StringArray choices;
@@ -110,14 +111,29 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter(PluginProcessor* proce
 }  // namespace
 
 juce::String PluginProcessor::paramId(int channel, const tavo::host::ParamDef& def) {
-    if (channel < 0) return toJuce(def.id);
+    if (channel < 0 || (tavo::kSingleEdition && channel == 0)) return toJuce(def.id);
     return "c" + juce::String(channel + 1) + "_" + toJuce(def.id);
+}
+
+std::vector<std::pair<int, const tavo::host::ParamDef*>> PluginProcessor::hostParamOrder() {
+    // The single edition has no independent noise, no mute and no solo: its
+    // other engine channels stay muted and nothing may unmute them.
+    const auto kept = [](const tavo::host::ParamDef& def) {
+        if (!tavo::kSingleEdition) return true;
+        return def.index != tavo::host::kNoiseIndependent && def.index != tavo::host::kMute &&
+               def.index != tavo::host::kSolo;
+    };
+    std::vector<std::pair<int, const tavo::host::ParamDef*>> order;
+    for (const auto& def : tavo::host::globalParams())
+        if (kept(def)) order.emplace_back(-1, &def);
+    for (int c = 0; c < kExposedChannels; ++c)
+        for (const auto& def : tavo::host::channelParams())
+            if (kept(def)) order.emplace_back(c, &def);
+    return order;
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createLayout() {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    for (const auto& def : tavo::host::globalParams()) layout.add(makeParameter(this, -1, def));
-    for (int c = 0; c < kChannels; ++c)
-        for (const auto& def : tavo::host::channelParams()) layout.add(makeParameter(this, c, def));
+    for (const auto& [channel, def] : hostParamOrder()) layout.add(makeParameter(this, channel, *def));
     return layout;
 }

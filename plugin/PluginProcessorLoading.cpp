@@ -25,14 +25,14 @@ void PluginProcessor::writeChannel(int channel, const tavo::ChannelParams& param
 
 void PluginProcessor::loadKit(const Kit& kit) {
     sequence.fetch_add(1);
-    for (int c = 0; c < kChannels; ++c) {
+    for (int c = 0; c < kExposedChannels; ++c) {
         const auto ci = static_cast<size_t>(c);
         writeChannel(c, kit.channels[ci], kit.velocityCurve[ci]);
     }
     if (echoTempoParam != nullptr)
         hostvalue::writeIfChanged(*echoTempoParam, kit.echoTempo);
     kitName = kit.name;
-    for (size_t c = 0; c < channelNames.size(); ++c)
+    for (size_t c = 0; c < static_cast<size_t>(kExposedChannels); ++c)
         channelNames[c] = Kit::cleanChannelName(kit.channelNames[c]);
     sequence.fetch_add(1);
     loadedKit = currentKit();
@@ -41,21 +41,26 @@ void PluginProcessor::loadKit(const Kit& kit) {
 
 void PluginProcessor::loadChannel(int channel, const tavo::ChannelParams& params, int curve, bool flag,
                                   std::optional<juce::String> name) {
-    juce::ignoreUnused(flag);  // the caller's remember flag; it changes nothing here
-    if (channel < 0 || channel >= kChannels)
+    // `flag` (remember): in the single edition the channel as loaded becomes the
+    // loaded kit, the reference of the editor's modified test; in Tavo Vivor it
+    // changes nothing.
+    if (channel < 0 || channel >= kExposedChannels)
         return;
     sequence.fetch_add(1);
     writeChannel(channel, params, curve);
     if (name.has_value())
         channelNames[static_cast<size_t>(channel)] = Kit::cleanChannelName(*name);
     sequence.fetch_add(1);
+    if (tavo::kSingleEdition && flag)
+        loadedKit = currentKit();
     updateHostDisplay(hostvalue::nonParameterChange());
 }
 
 Kit PluginProcessor::currentKit() const {
     Kit kit;
     kit.name = kitName;
-    for (int c = 0; c < kChannels; ++c) {
+    // Channels the program does not expose keep their defaults.
+    for (int c = 0; c < kExposedChannels; ++c) {
         const auto ci = static_cast<size_t>(c);
         for (int p = 0; p < tavo::kNumParams; ++p) {
             if (p == kEchoBpm || soundParams[c][p] == nullptr)

@@ -2,7 +2,9 @@
 // UTF-8 XML text, a zero byte. The XML root is the parameter state ("TavoVivor")
 // with the kit name and preset fields as attributes, one PARAM child per host
 // parameter and, last, a SETUP element with the MIDI channel and six CHANNEL
-// children of per-channel setup and names (message thread).
+// children of per-channel setup and names (message thread). The single
+// edition's root is "TavoVivorSingle" and its SETUP holds one CHANNEL, for
+// channel 1, without "output"; it reads no other program's state.
 
 #include "plugin/PluginProcessor.h"
 
@@ -38,6 +40,12 @@ const juce::Identifier kNameId{"name"};
 // state's type, and the one of the program's earlier name.
 const char* const kRootTag = "TavoVivor";
 const char* const kEarlierRootTag = "tavodrums";
+const char* const kSingleRootTag = "TavoVivorSingle";
+
+bool acceptedRoot(const juce::String& tag) {
+    if (tavo::kSingleEdition) return tag.equalsIgnoreCase(kSingleRootTag);
+    return tag.equalsIgnoreCase(kRootTag) || tag.equalsIgnoreCase(kEarlierRootTag);
+}
 
 // An integer attribute read the JUCE way (leading white space, an optional sign,
 // the leading digits; no digits give 0), but saturating to the int range
@@ -125,14 +133,15 @@ void PluginProcessor::getStateInformation(juce::MemoryBlock& destData) {
             state.removeChild(i, nullptr);
     juce::ValueTree setup(kSetupType);
     setup.setProperty(kMidiChannelId, midiChannel.load(), nullptr);
-    for (int c = 0; c < kChannels; ++c) {
+    for (int c = 0; c < kExposedChannels; ++c) {
         juce::ValueTree channel(kChannelType);
         channel.setProperty(kIndexId, c + 1, nullptr);
         channel.setProperty(kMidiNoteId, midiNote[c].load(), nullptr);
         channel.setProperty(kVelocityCurveId, velocityCurve[c].load(), nullptr);
         channel.setProperty(kChromaticId, chromatic[c].load(), nullptr);
         channel.setProperty(kChromaticChannelId, chromaticChannel[c].load(), nullptr);
-        channel.setProperty(kOutputId, output[c].load(), nullptr);
+        if (!tavo::kSingleEdition)
+            channel.setProperty(kOutputId, output[c].load(), nullptr);
         const juce::String& name = channelNames[static_cast<size_t>(c)];
         if (name.isNotEmpty())
             channel.setProperty(kNameId, name, nullptr);
@@ -163,7 +172,7 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes) {
     if (xml == nullptr)
         return;
     const juce::String tag = xml->getTagName();
-    if (!tag.equalsIgnoreCase(kRootTag) && !tag.equalsIgnoreCase(kEarlierRootTag))
+    if (!acceptedRoot(tag))
         return;
 
     // The restored tree always carries the parameter state's own type, so later
@@ -196,7 +205,7 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes) {
         midiChannel.store(std::clamp(readInt(setup, kMidiChannelId, 0), 0, 16));
         for (const juce::ValueTree& child : setup) {
             const int i = readInt(child, kIndexId, 0);
-            if (i < 1 || i > kChannels)
+            if (i < 1 || i > kExposedChannels)
                 continue;
             const int c = i - 1;
             midiNote[c].store(std::clamp(readInt(child, kMidiNoteId, i + 35), 0, 127));

@@ -38,7 +38,7 @@ void PluginProcessor::restore(const Snapshot& s) {
         if (parameter != nullptr && s.values[i] != hostvalue::current(*parameter))
             hostvalue::write(*parameter, s.values[i]);
     }
-    for (int c = 0; c < kChannels; ++c)
+    for (int c = 0; c < kExposedChannels; ++c)
         velocityCurve[c].store(std::clamp(s.velocityCurve[static_cast<size_t>(c)], 0, Kit::kMaxVelocityCurve));
     kitName = s.kitName;
     channelNames = s.channelNames;

@@ -66,7 +66,8 @@ void PluginProcessor::PreviewVoice::render(int64_t frame, float& left, float& ri
 }
 
 std::unique_ptr<PluginProcessor::PreviewVoice> PluginProcessor::makePreview(int count) const {
-    auto voice = std::make_unique<PreviewVoice>(count);
+    // The single edition previews its one channel only.
+    auto voice = std::make_unique<PreviewVoice>(tavo::kSingleEdition ? 1 : count);
     tavo::EngineBridge& b = voice->bridge;
     const int master = std::clamp(globalValue(hostParams, tavo::host::kMasterLevel), 0, preview::kMaxMasterLevel);
     voice->masterLevel = master;
