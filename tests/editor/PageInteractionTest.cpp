@@ -45,8 +45,9 @@ TEST_F(Pages, NameEntryKeepsSixteenCharactersAndStoresTheTrimmedNameOnce) {
     f->setText("  Low tom  ", false);
     const size_t depth = undoDepth();
     auto focusLost = f->onFocusLost;
+    juce::Component::SafePointer<juce::TextEditor> safe(f);
     f->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-    EXPECT_TRUE(waitFor([&] { return !f->isVisible(); }, 500));
+    EXPECT_TRUE(waitFor([&] { return safe == nullptr || !safe->isVisible(); }, 500));
     EXPECT_EQ(processor->channelNames[1], "Low tom");
     EXPECT_EQ(undoDepth(), depth + 1);
     // The focus loss that follows the Return stores nothing more, also once the field
