@@ -3,18 +3,22 @@
 // echo setting with hits and live parameter changes; the busy kit of the benchmark;
 // the 14-channel resampler at several device rates; and offline hit renders. They
 // lock every output bit, so a rewrite for speed must leave them untouched; a
-// deliberate change of the arithmetic updates them from the printed lines.
+// deliberate change of the arithmetic updates them from the printed lines:
+// TAVO_PRINT_GOLDENS=1 build/release/tests/tavo_engine_tests --gtest_filter='EngineGolden.*'
+// prints every checksum line ready to paste (GoldenChecksum.h).
 #include "engine/Engine.h"
 #include "engine/EngineBridge.h"
 #include "engine/core/EngineConstants.h"
 #include "engine/device/HitRender.h"
 #include "engine/core/ParamTable.h"
 #include "engine/device/Resampler.h"
-#include "tests/engine/TableChecksum.h"
+#include "tests/engine/GoldenChecksum.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace tavo;
@@ -32,25 +36,8 @@ struct ScriptRandom {
     int below(int n) { return static_cast<int>(next() % static_cast<uint32_t>(n)); }
 };
 
-// Accumulates the FNV-1a checksum word by word.
-struct Checksum {
-    uint64_t h = 1469598103934665603ull;
-    void add(uint32_t w) {
-        for (int b = 0; b < 4; ++b) {
-            h ^= (w >> (8 * b)) & 0xFFu;
-            h *= 1099511628211ull;
-        }
-    }
-    void add64(int64_t v) {
-        add(static_cast<uint32_t>(static_cast<uint64_t>(v)));
-        add(static_cast<uint32_t>(static_cast<uint64_t>(v) >> 32));
-    }
-    void addFloat(float f) {
-        uint32_t w = 0;
-        std::memcpy(&w, &f, sizeof w);
-        add(w);
-    }
-};
+using test::Checksum;
+using test::hex64;
 
 void addFrame(Checksum& sum, const Engine& engine, const Engine::BusFrame& out, const FrameTaps& taps) {
     for (const auto& bus : out)
@@ -170,7 +157,7 @@ void loadBusyKit(EngineBridge& bridge) {
 
 TEST(EngineGolden, ScriptedSessionOverEveryWaveAndFilterRendersTheCheckedWords) {
     const uint64_t sum = renderSession(40, 3000);
-    EXPECT_EQ(sum, 0x7bda41d04edd059full) << "checksum 0x" << std::hex << sum << "ull";
+    test::expectGolden(sum, 0x7bda41d04edd059full, "scripted session: checksum " + hex64(sum));
 }
 
 TEST(EngineGolden, BusyKitRendersTheCheckedWords) {
@@ -186,7 +173,7 @@ TEST(EngineGolden, BusyKitRendersTheCheckedWords) {
         engine.renderFrame(out, &taps);
         addFrame(sum, engine, out, taps);
     }
-    EXPECT_EQ(sum.h, 0xd51f279f81f852d6ull) << "checksum 0x" << std::hex << sum.h << "ull";
+    test::expectGolden(sum.h, 0xd51f279f81f852d6ull, "busy kit: checksum " + hex64(sum.h));
 }
 
 // The audio path of the processor: the busy kit and a preview engine summed into
@@ -236,7 +223,10 @@ TEST(EngineGolden, ResampledBusyKitGivesTheCheckedFloats) {
             resampler.pull(samples, c.mask);
             for (float s : samples) sum.addFloat(s);
         }
-        EXPECT_EQ(sum.h, c.sum) << "{" << c.rate << ", 0x" << std::hex << c.mask << "u, 0x" << sum.h << "ull},";
+        char mask[16];
+        std::snprintf(mask, sizeof mask, "0x%04Xu", c.mask);
+        test::expectGolden(sum.h, c.sum,
+                           "{" + std::to_string(static_cast<int>(c.rate)) + ".0, " + mask + ", " + hex64(sum.h) + "},");
     }
 }
 
@@ -267,7 +257,9 @@ TEST(EngineGolden, HitRendersGiveTheCheckedLevels) {
             sum.add((levels.toneSet[i] ? 1u : 0u) | (levels.noiseSet[i] ? 2u : 0u));
         }
         sum.add64(static_cast<int64_t>(levels.length * kEngineRate));
-        EXPECT_EQ(sum.h, c.sum) << "{" << c.wave << ", " << c.decay << ", " << c.echoFeedback << ", " << c.echoAmount
-                                << ", 0x" << std::hex << sum.h << "ull},";
+        test::expectGolden(sum.h, c.sum,
+                           "{" + std::to_string(c.wave) + ", " + std::to_string(c.decay) + ", " +
+                               std::to_string(c.echoFeedback) + ", " + std::to_string(c.echoAmount) + ", " +
+                               hex64(sum.h) + "},");
     }
 }

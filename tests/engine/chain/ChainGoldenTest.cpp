@@ -2,12 +2,15 @@
 // noise voices, clicks, distortions, equalisers, mixer and echoes of a scripted kit.
 // The checksums were confirmed word for word by a second, independent model of the
 // same arithmetic; a deliberate change of any of these components updates them from
-// the printed lines.
+// the printed lines: TAVO_PRINT_GOLDENS=1 build/release/tests/tavo_engine_tests
+// --gtest_filter='ChainGolden.*' prints them all (GoldenChecksum.h). A block that
+// fails leaves its words and a WAV of its main bus in golden/ in the build tree.
 #include "tests/engine/chain/ChainScript.h"
-#include "tests/engine/TableChecksum.h"
+#include "tests/engine/GoldenChecksum.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace tavo;
@@ -41,8 +44,10 @@ TEST(ChainGolden, ToneFreeKitRendersTheCheckedWords) {
             if (silent) ++silentFrames;
         }
         const uint64_t sum = test::tableChecksum(words.data(), static_cast<int>(words.size()));
-        EXPECT_EQ(sum, expected[block]) << "frames " << block * kBlock << ".." << (block + 1) * kBlock - 1
-                                        << ": checksum 0x" << std::hex << sum << "ull";
+        const std::string frames = std::to_string(block * kBlock) + ".." + std::to_string((block + 1) * kBlock - 1);
+        if (!test::expectGolden(sum, expected[block], "block " + std::to_string(block) + " (frames " + frames +
+                                                          "): " + test::hex64(sum) + ","))
+            test::writeFailedRender("chain-block" + std::to_string(block), words, 14, true);
     }
     EXPECT_EQ(next, events.size());
     EXPECT_LT(silentFrames, 100);

@@ -1,6 +1,9 @@
+// Golden checksums lock the results here; after a deliberate change,
+// TAVO_PRINT_GOLDENS=1 build/release/tests/tavo_engine_tests --gtest_filter='Tables.*'
+// prints every checksum line ready to paste (tests/engine/GoldenChecksum.h).
 #include "engine/core/Tables.h"
 
-#include "tests/engine/TableChecksum.h"
+#include "tests/engine/GoldenChecksum.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +104,7 @@ TEST(Tables, ChecksumsOfEveryTableFamily) {
     };
     test::expectChecksums(tables().W, cases);
     const uint64_t sine = test::tableChecksum(tables().s, Tables::kSineSize);
-    EXPECT_EQ(sine, 0xf869ff32f3abefaull) << "sine: checksum 0x" << std::hex << sine << "ull";
+    test::expectGolden(sine, 0xf869ff32f3abefaull, "sine: checksum " + test::hex64(sine));
 }
 
 TEST(Tables, FirstUseFromManyThreadsGivesOneObject) {

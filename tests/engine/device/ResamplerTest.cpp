@@ -1,8 +1,11 @@
+// Golden checksums lock the results here; after a deliberate change,
+// TAVO_PRINT_GOLDENS=1 build/release/tests/tavo_engine_tests --gtest_filter='Resampler.*'
+// prints every checksum line ready to paste (tests/engine/GoldenChecksum.h).
 #include "engine/device/Resampler.h"
 
 #include "engine/Engine.h"
 #include "engine/core/EngineConstants.h"
-#include "tests/engine/TableChecksum.h"
+#include "tests/engine/GoldenChecksum.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -468,8 +471,11 @@ TEST(Resampler, GoldenChecksumsOfTablesAndOutput) {
             ++frameIndex;
         };
         const uint64_t outputSum = floatChecksum(pullAll(r, 3000, next));
-        EXPECT_EQ(tableSum, c.table) << c.rate << ": table checksum 0x" << std::hex << tableSum << "ull";
-        EXPECT_EQ(outputSum, c.output) << c.rate << ": output checksum 0x" << std::hex << outputSum << "ull";
+        tavo::test::reportGolden(tableSum == c.table && outputSum == c.output,
+                                 "{" + std::to_string(static_cast<int>(c.rate)) + ", " + std::to_string(c.channels) +
+                                     ", " + tavo::test::hex64(tableSum) + ", " + tavo::test::hex64(outputSum) + "},");
+        EXPECT_EQ(tableSum, c.table) << c.rate << ": table checksum";
+        EXPECT_EQ(outputSum, c.output) << c.rate << ": output checksum";
     }
 }
 
@@ -518,6 +524,8 @@ TEST(Resampler, GoldenChecksumOfAnEngineRender) {
         for (float v : outputs) peak = std::max(peak, std::fabs(v));
         EXPECT_GT(peak, 0.05f) << c.rate;  // the kit really sounds
         const uint64_t outputSum = floatChecksum(outputs);
-        EXPECT_EQ(outputSum, c.output) << c.rate << ": output checksum 0x" << std::hex << outputSum << "ull";
+        tavo::test::expectGolden(outputSum, c.output,
+                                 "{" + std::to_string(static_cast<int>(c.rate)) + ", " + tavo::test::hex64(outputSum) +
+                                     "},");
     }
 }

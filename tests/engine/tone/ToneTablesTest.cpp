@@ -1,6 +1,9 @@
+// Golden checksums lock the results here; after a deliberate change,
+// TAVO_PRINT_GOLDENS=1 build/release/tests/tavo_engine_tests --gtest_filter='ToneTables.*'
+// prints every checksum line ready to paste (tests/engine/GoldenChecksum.h).
 #include "engine/tone/ToneTables.h"
 
-#include "tests/engine/TableChecksum.h"
+#include "tests/engine/GoldenChecksum.h"
 
 #include <gtest/gtest.h>
 
@@ -164,5 +167,5 @@ TEST(ToneTables, ChecksumOfThePartialData) {
         sum = sum * 31 + test::tableChecksum(ringSteps(code).data(), 10);
         sum = sum * 31 + test::tableChecksum(cymbalSteps(code).data(), 6);
     }
-    EXPECT_EQ(sum, 0xf17fca3394be893dull) << "partial data: checksum 0x" << std::hex << sum << "ull";
+    test::expectGolden(sum, 0xf17fca3394be893dull, "partial data: checksum " + test::hex64(sum));
 }

@@ -1,5 +1,9 @@
 // Renders a hit on every wave of the analog, cymbal and FM families and checks
 // that it sounds, decays, stays in range, repeats exactly and allocates nothing.
+// The golden checksums of the renders are regenerated after a deliberate change
+// with TAVO_PRINT_GOLDENS=1 build/release/tests/tavo_engine_tests
+// --gtest_filter='ToneModelRender.*', which prints every case line ready to paste
+// (GoldenChecksum.h); a failing render leaves its words in golden/ in the build tree.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +15,7 @@
 
 #include "engine/core/FixedPoint.h"
 #include "engine/tone/ToneChannel.h"
-#include "tests/engine/TableChecksum.h"
+#include "tests/engine/GoldenChecksum.h"
 #include "tests/engine/tone/ToneDriver.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -113,7 +117,11 @@ TEST(ToneModelRender, GoldenChecksums) {
         std::vector<int32_t> words(out.size());
         for (size_t i = 0; i < out.size(); ++i) words[i] = fx::word(out[i]);
         const uint64_t sum = test::tableChecksum(words.data(), static_cast<int>(words.size()));
-        EXPECT_EQ(sum, c.sum) << "{" << c.wave << ", " << c.decayType << ", 0x" << std::hex << sum << "ull},";
+        if (!test::expectGolden(sum, c.sum,
+                                "{" + std::to_string(c.wave) + ", " + std::to_string(c.decayType) + ", " +
+                                    test::hex64(sum) + "},"))
+            test::writeFailedRender("tone-wave" + std::to_string(c.wave) + "-decay" + std::to_string(c.decayType),
+                                    words, 1, false);
     }
 }
 
