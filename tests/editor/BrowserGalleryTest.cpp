@@ -3,6 +3,7 @@
 // (gallery/browser-<tab>-<theme>.png) for people to look at; the test checks
 // a few sampled colours against the palette.
 
+#include "tests/support/Picture.h"
 #include "editor/Browser.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/editor/BrowserFixture.h"
@@ -43,13 +44,7 @@ TEST(BrowserGallery, RendersBothTabsInEachTheme) {
             const juce::Image image = browser.createComponentSnapshot(browser.getLocalBounds(), true, 1.0f);
             const juce::File file =
                 folder.getChildFile("browser-" + juce::String(kits ? "kits-" : "sounds-") + ui::theme::keyOf(id) + ".png");
-            file.deleteFile();
-            {
-                juce::FileOutputStream out(file);
-                ASSERT_TRUE(out.openedOk());
-                juce::PNGImageFormat png;
-                ASSERT_TRUE(png.writeImageToStream(image, out));
-            }
+            ASSERT_NO_FATAL_FAILURE(tavo::test::writePng(image, file));
             EXPECT_EQ(image.getPixelAt(600, 700).withAlpha(static_cast<juce::uint8>(255)), p.bg);
             EXPECT_EQ(image.getPixelAt(100, 1), p.ink);  // the top rule
             // The shown tab's button is filled with ink.

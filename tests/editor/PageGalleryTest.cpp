@@ -4,18 +4,13 @@
 // sampled colours against the palette.
 
 #include "PageTestSupport.h"
+#include "tests/support/Picture.h"
 
 namespace {
 
 struct PageGallery : tavo::test::PageTest {};
 
-void writePng(const juce::Image& image, const juce::File& file) {
-    file.deleteFile();
-    juce::FileOutputStream out(file);
-    ASSERT_TRUE(out.openedOk());
-    juce::PNGImageFormat png;
-    ASSERT_TRUE(png.writeImageToStream(image, out));
-}
+using tavo::test::writePng;
 
 TEST_F(PageGallery, RendersTheKitPageAndThreeChannelPagesInEachTheme) {
     editor->loadBankKit(0, 0);

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace tavo::test {
@@ -59,6 +60,17 @@ inline bool enableOutputs(PluginProcessor& p, std::initializer_list<int> outputs
     auto layout = p.getBusesLayout();
     for (int b : outputs) layout.outputBuses.getReference(b) = juce::AudioChannelSet::stereo();
     return p.setBusesLayout(layout);
+}
+
+// The processor's saved state as bytes, and a restore from bytes.
+inline std::string bytesOf(PluginProcessor& p) {
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    return {static_cast<const char*>(block.getData()), block.getSize()};
+}
+
+inline void restore(PluginProcessor& p, const std::string& bytes) {
+    p.setStateInformation(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 }  // namespace tavo::test

@@ -16,17 +16,9 @@
 
 namespace {
 
+using tavo::test::bytesOf;
+using tavo::test::restore;
 using tavo::test::setValue;
-
-std::string bytesOf(PluginProcessor& p) {
-    juce::MemoryBlock block;
-    p.getStateInformation(block);
-    return {static_cast<const char*>(block.getData()), block.getSize()};
-}
-
-void restore(PluginProcessor& p, const std::string& bytes) {
-    p.setStateInformation(bytes.data(), static_cast<int>(bytes.size()));
-}
 
 uint32_t lengthWord(const std::string& b) {
     uint32_t v = 0;

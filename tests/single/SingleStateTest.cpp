@@ -11,17 +11,9 @@
 
 namespace {
 
+using tavo::test::bytesOf;
+using tavo::test::restore;
 using tavo::test::setValue;
-
-std::string bytesOf(PluginProcessor& p) {
-    juce::MemoryBlock block;
-    p.getStateInformation(block);
-    return {static_cast<const char*>(block.getData()), block.getSize()};
-}
-
-void restore(PluginProcessor& p, const std::string& bytes) {
-    p.setStateInformation(bytes.data(), static_cast<int>(bytes.size()));
-}
 
 // A state block around the given XML text.
 std::string block(const std::string& xml) {

@@ -2,6 +2,7 @@
 // into PNG files in the build folder (gallery/controls-<theme>.png), for people to
 // look at; the test itself samples a few pixels.
 
+#include "tests/support/Picture.h"
 #include "tests/ui/ControlTestSupport.h"
 #include "ui/ActionText.h"
 #include "ui/Knob.h"
@@ -231,13 +232,7 @@ TEST_F(ControlGalleryTest, RendersEveryControlInEachTheme) {
                         &ui::Palette::line);
         }
         const juce::File file = gallery.getChildFile("controls-" + ui::theme::keyOf(id) + ".png");
-        file.deleteFile();
-        {
-            juce::FileOutputStream out(file);
-            ASSERT_TRUE(out.openedOk());
-            juce::PNGImageFormat png;
-            ASSERT_TRUE(png.writeImageToStream(image, out));
-        }
+        ASSERT_NO_FATAL_FAILURE(tavo::test::writePng(image, file));
         EXPECT_GT(file.getSize(), 1000);
 
         EXPECT_EQ(image.getPixelAt(4, 4), p.bg);

@@ -2,6 +2,7 @@
 // folder (gallery/theme-<key>.png), for people to look at; the test itself checks only
 // a few sampled colours against the palettes.
 
+#include "tests/support/Picture.h"
 #include "ui/LookAndFeel.h"
 #include "ui/Theme.h"
 
@@ -177,13 +178,7 @@ TEST(Gallery, RendersEachThemeAndSamplesItsColours) {
         }
 
         const juce::File file = folder.getChildFile("theme-" + ui::theme::keyOf(id) + ".png");
-        file.deleteFile();
-        {
-            juce::FileOutputStream out(file);
-            ASSERT_TRUE(out.openedOk());
-            juce::PNGImageFormat png;
-            ASSERT_TRUE(png.writeImageToStream(image, out));
-        }
+        ASSERT_NO_FATAL_FAILURE(tavo::test::writePng(image, file));
         EXPECT_GT(file.getSize(), 1000);
 
         // Page background, menu background, border and highlight, tooltip fill and outline.

@@ -3,6 +3,7 @@
 // a snare with noise and a long tuned tone with a soft hit. The test checks that the
 // curves have the shapes of the sounds.
 
+#include "tests/support/Picture.h"
 #include "ui/FilterCurveView.h"
 #include "ui/HitAnalyser.h"
 #include "ui/NoiseEnvelopeView.h"
@@ -143,13 +144,7 @@ TEST_F(ViewGallery, RendersThreeSoundsInEachTheme) {
             }
         }
         const juce::File file = out.getChildFile("views-" + ui::theme::keyOf(id) + ".png");
-        file.deleteFile();
-        {
-            juce::FileOutputStream stream(file);
-            ASSERT_TRUE(stream.openedOk());
-            juce::PNGImageFormat png;
-            ASSERT_TRUE(png.writeImageToStream(image, stream));
-        }
+        ASSERT_NO_FATAL_FAILURE(tavo::test::writePng(image, file));
         EXPECT_GT(file.getSize(), 1000);
         EXPECT_EQ(image.getPixelAt(2, 2), p.bg);
     }
