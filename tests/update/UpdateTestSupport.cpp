@@ -5,6 +5,8 @@
 
 #include "tests/update/UpdateTestSupport.h"
 
+#include "tests/support/TestEnvironment.h"
+
 #include "content/AppFolders.h"
 #include "update/UpdateCheck.h"
 
@@ -79,40 +81,22 @@ ScopedVariable::~ScopedVariable() {
 
 namespace {
 
-class UpdateTestEnvironment : public ::testing::Environment {
+// On top of the shared set up: no XDG_CONFIG_HOME, no proxy, and the browser
+// replaced by a recorder.
+class UpdateTestEnvironment : public TemporaryHomeEnvironment {
 public:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tavo-update-tests-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        folder = pattern;
-        std::filesystem::create_directories(folder / "data");
-        ::setenv("HOME", folder.c_str(), 1);
-        ::setenv("TAVO_VIVOR_TEST_DATA_DIR", (folder / "data").c_str(), 1);
+    UpdateTestEnvironment() : TemporaryHomeEnvironment("tavo-update-tests") {}
+
+protected:
+    void prepare() override {
         ::unsetenv("XDG_CONFIG_HOME");
         // curl would send even a loopback request through a proxy named here.
         for (const char* proxy : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             ::unsetenv(proxy);
-        ::unsetenv(marvikostrel::kNoUpdateCheckVariable);
-        // Port 9 of the loopback address: nothing listens there, so a fetch
-        // that a test did not aim at its own server fails at once.
-        ::setenv(marvikostrel::kUpdateUrlVariable, "http://127.0.0.1:9/updates.json", 1);
         marvikostrel::UpdateCheck::openPage() = [](const juce::URL& page) {
             openedPages().push_back(page.toString(true));
         };
-        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
-
-    void TearDown() override {
-        juce.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
-private:
-    std::filesystem::path folder;
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
 };
 
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new UpdateTestEnvironment);

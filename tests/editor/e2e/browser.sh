@@ -6,6 +6,7 @@
 # recording must show), loads the kit with Return (the header's name changes),
 # and takes screenshots of both tabs in each theme into the folder SHOTS.
 set -uo pipefail
+. "$(dirname "$0")/../../support/program.sh"
 program=$1
 shots=$2
 
@@ -25,11 +26,7 @@ export JACK_DEFAULT_SERVER=$server
 jack=""
 app=""
 
-cleanup() {
-    if [ -n "$app" ] && kill -0 "$app" 2>/dev/null; then kill -TERM "$app" 2>/dev/null; sleep 1; kill -KILL "$app" 2>/dev/null; fi
-    if [ -n "$jack" ] && kill -0 "$jack" 2>/dev/null; then kill -TERM "$jack" 2>/dev/null; fi
-}
-trap cleanup EXIT
+trap stop_program_and_jack EXIT
 
 fail() {
     echo "FAIL: $*" >&2
@@ -38,24 +35,11 @@ fail() {
     exit 1
 }
 
-jackd -n "$server" --no-realtime -d dummy -r 48000 -p 512 >"$work/jack.log" 2>&1 &
-jack=$!
-for _ in $(seq 1 50); do
-    jack_lsp >/dev/null 2>&1 && break
-    sleep 0.1
-done
-jack_lsp >/dev/null 2>&1 || fail "the JACK server did not start"
+start_jack "$server" "$work/jack.log"
 
 "$program" >"$log" 2>&1 &
 app=$!
-win=""
-for _ in $(seq 1 100); do
-    win=$(xdotool search --pid "$app" --name "^Tavo Vivor\$" 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    kill -0 "$app" 2>/dev/null || fail "the program ended before its window appeared"
-    sleep 0.1
-done
-[ -n "$win" ] || fail "no window named \"Tavo Vivor\""
+wait_for_window "$app" "Tavo Vivor" 100
 sleep 2
 for _ in $(seq 1 50); do
     jack_lsp 2>/dev/null | grep -q "^Tavo Vivor:out_1" && break

@@ -9,6 +9,7 @@
 # the program's idle CPU use over E2E_IDLE_SECONDS (default 20) and ends everything it
 # started by process id.
 set -uo pipefail
+. "$(dirname "$0")/../../support/program.sh"
 program=$1
 outdir=$2
 idle_seconds=${E2E_IDLE_SECONDS:-20}
@@ -72,14 +73,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 MARVIKOSTREL_NO_UPDATE_CHECK=1 MARVIKOSTREL_UPDATE_URL="http://127.0.0.1:9/updates.json" \
     HOME="$work/home" TAVO_VIVOR_TEST_DATA_DIR="$work/data" "$program" >"$work/program.log" 2>&1 &
 app_pid=$!
-win=""
-for _ in $(seq 1 200); do
-    win=$(xdotool search --pid "$app_pid" --name "^$name\$" 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its window appeared"
-    sleep 0.1
-done
-[ -n "$win" ] || fail "no window named \"$name\""
+wait_for_window "$app_pid" "$name" 200
 
 ports=()
 for _ in $(seq 1 100); do

@@ -6,6 +6,7 @@
 # position ("windowX", "windowY") and the device setup ("audioSetup"). A second
 # start restores that state and must close the same way.
 set -uo pipefail
+. "$(dirname "$0")/../../support/program.sh"
 program=$1
 name=$2
 
@@ -40,14 +41,8 @@ fail() {
 run_and_close() {
     "$program" >"$log" 2>&1 &
     app=$!
-    local win=""
-    for _ in $(seq 1 100); do
-        win=$(xdotool search --pid "$app" --name "^$name\$" 2>/dev/null | head -1)
-        [ -n "$win" ] && break
-        kill -0 "$app" 2>/dev/null || fail "the program ended before its window appeared"
-        sleep 0.1
-    done
-    [ -n "$win" ] || fail "no window named \"$name\""
+    local win
+    wait_for_window "$app" "$name" 100
     sleep 2
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$win")"

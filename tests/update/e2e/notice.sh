@@ -9,6 +9,7 @@
 # script that only writes down what it was given, so nothing is ever opened and
 # nothing beyond 127.0.0.1 is reached.
 set -uo pipefail
+. "$(dirname "$0")/../../support/program.sh"
 program=$1
 name=$2
 picture=$3
@@ -65,14 +66,7 @@ done
 
 MARVIKOSTREL_UPDATE_URL="http://127.0.0.1:$port/updates.json" "$program" >"$log" 2>&1 &
 app=$!
-win=""
-for _ in $(seq 1 150); do
-    win=$(xdotool search --pid "$app" --name "^$name\$" 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    kill -0 "$app" 2>/dev/null || fail "the program ended before its window appeared"
-    sleep 0.1
-done
-[ -n "$win" ] || fail "no window named \"$name\""
+wait_for_window "$app" "$name" 150
 
 state="$HOME/.config/Marvik Ostrel/Update Check.json"
 for _ in $(seq 1 100); do
