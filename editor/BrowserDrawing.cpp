@@ -156,7 +156,7 @@ void Browser::paint(juce::Graphics& g) {
     const auto& p = theme::palette();
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
-    const bool sounds = tab == Tab::sounds;
+    const bool soundsTab = tab == Tab::sounds;
 
     // 1. Background, top rule, column divider.
     g.fillAll(p.bg);
@@ -191,7 +191,7 @@ void Browser::paint(juce::Graphics& g) {
     drawText(g, "ESC: BACK TO THE PAGE", {28.0f, h - 63.0f, 204.0f, 19.0f}, hintFont, Justification::centredLeft);
 
     // 5. Title; 6. info line.
-    const float titleWidth = sounds ? 552.0f : 828.0f;
+    const float titleWidth = soundsTab ? 552.0f : 828.0f;
     g.setColour(p.ink);
     drawText(g, title(), {288.0f, 18.0f, titleWidth, 32.0f}, display(22.0f, 0.01f), Justification::centredLeft);
     g.setColour(p.inkDim);
@@ -211,7 +211,7 @@ void Browser::paint(juce::Graphics& g) {
     drawText(g, "PREVIEW", sw, tabFont, Justification::centred);
 
     // 8. Target channel of the sounds tab.
-    if (sounds) {
+    if (soundsTab) {
         g.setColour(p.inkDim);
         drawText(g, "LOAD INTO", {962.0f, 22.0f, 80.0f, 26.0f}, labelFont(14.0f), Justification::centredRight);
         g.drawRect(Rectangle<float>(1052.0f, 22.0f, 180.0f, 26.0f), 1.0f);
@@ -249,7 +249,7 @@ void Browser::paint(juce::Graphics& g) {
     // 11. Column headings; 12. heading rule.
     g.setColour(p.inkDim);
     const juce::Font headingFont = labelFont(12.0f);
-    if (sounds) {
+    if (soundsTab) {
         drawText(g, "SOUND", {304.0f, 82.0f, 200.0f, 16.0f}, headingFont, Justification::centredLeft);
         drawText(g, "FROM", {728.0f, 82.0f, 190.0f, 16.0f}, headingFont, Justification::centredLeft);
         drawText(g, "WAVE", {928.0f, 82.0f, 200.0f, 16.0f}, headingFont, Justification::centredLeft);

@@ -172,7 +172,7 @@ juce::String Browser::tooltipAt(juce::Point<int> pt) const {
     const int x = pt.x;
     const int y = pt.y;
     const auto within = [](int v, int from, int to) { return v >= from && v <= to; };
-    const bool sounds = tab == Tab::sounds;
+    const bool soundsTab = tab == Tab::sounds;
     const int px = static_cast<int>(previewX());
 
     if (within(x, 28, 129) && within(y, 22, 51))
@@ -184,9 +184,9 @@ juce::String Browser::tooltipAt(juce::Point<int> pt) const {
             return previewOn
                        ? "On: a click or the arrow keys play the kit or sound before you load it. Click to browse in silence"
                        : "Off: browse in silence. Click to hear what you select";
-        if (!sounds && within(x, 1252, 1335))
+        if (!soundsTab && within(x, 1252, 1335))
             return "Load the selected kit (Enter or double-click). Undo goes back";
-        if (sounds) {
+        if (soundsTab) {
             for (int k = 0; k < Kit::kNumChannels; ++k) {
                 if (!within(x, 1052 + 30 * k, 1081 + 30 * k))
                     continue;
@@ -205,7 +205,7 @@ juce::String Browser::tooltipAt(juce::Point<int> pt) const {
     for (const Jump& j : jumps) {
         if (!j.area.contains(juce::Point<float>(static_cast<float>(x), static_cast<float>(y))))
             continue;
-        if (!sounds)
+        if (!soundsTab)
             return "Jump to " + j.label;
         return j.filter.isEmpty() ? juce::String("Every sound") : "Only " + j.label + " sounds";
     }

@@ -97,14 +97,14 @@ std::vector<juce::String> BrowserModel::roles() const {
 }
 
 void BrowserModel::addRow(int kind, const juce::String& text, const juce::String& detail, int bank,
-                          int kit, int item, int height) {
+                          int kit, int soundIndex, int height) {
     Row r;
     r.kind = kind;
     r.text = text;
     r.detail = detail;
     r.bank = bank;
     r.kit = kit;
-    r.item = item;
+    r.item = soundIndex;
     r.y = totalHeight();
     r.height = height;
     rows.push_back(std::move(r));

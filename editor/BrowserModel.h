@@ -55,7 +55,7 @@ public:
 
     // One line of the list.
     struct Row {
-        int kind = item;
+        int kind = RowKind::item;
         juce::String text;    // bank name, category or role, message, kit or sound name
         juce::String detail;  // a header's count text; empty otherwise
         int bank = -1;        // kits tab items: 0.. a built-in bank, 100 the USER bank
@@ -147,7 +147,7 @@ public:
 
 private:
     void addRow(int kind, const juce::String& text, const juce::String& detail, int bank, int kit,
-                int item, int height);
+                int soundIndex, int height);
 };
 
 }  // namespace ui

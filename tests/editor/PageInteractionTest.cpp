@@ -120,8 +120,8 @@ TEST_F(Pages, ANameEntryWhoseParentWentDoesNothing) {
 TEST_F(Pages, ColumnClicksShowThePageRenameOrOpenTheMenu) {
     editor->showPage(0);
     auto& column = *kitPage().columns[2];
-    std::vector<int> menus;
-    editor->actions.channelMenu = [&menus](int channel, juce::Component*) { menus.push_back(channel); };
+    std::vector<int> menuChannels;
+    editor->actions.channelMenu = [&menuChannels](int channel, juce::Component*) { menuChannels.push_back(channel); };
     const auto name = column.nameRect().getCentre();
 
     // A single click on the name shows the page only after 400 ms.
@@ -140,7 +140,7 @@ TEST_F(Pages, ColumnClicksShowThePageRenameOrOpenTheMenu) {
     click(column, {40.0f, 60.0f});
     rightClick(column, name);
     EXPECT_EQ(editor->page, 0);
-    EXPECT_TRUE(menus.empty());
+    EXPECT_TRUE(menuChannels.empty());
     press(*field(column.nameEntry), juce::KeyPress::escapeKey);
 
     // A click elsewhere in the band shows the page at once; below the band nothing.
@@ -155,7 +155,7 @@ TEST_F(Pages, ColumnClicksShowThePageRenameOrOpenTheMenu) {
     EXPECT_EQ(editor->page, 0);
     // A right click on the band opens the channel's menu.
     rightClick(column, name);
-    EXPECT_EQ(menus, std::vector<int>{2});
+    EXPECT_EQ(menuChannels, std::vector<int>{2});
     EXPECT_EQ(column.getTooltip().isEmpty(), true);
 }
 

@@ -1,6 +1,7 @@
 #include "tools/content/KitAudition.h"
 
 #include "engine/Engine.h"
+#include "engine/core/EngineConstants.h"
 #include "engine/device/Resampler.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ void put32(std::FILE* f, uint32_t v) {
 
 bool writeKitAudition(const std::array<ChannelParams, 6>& channels, int echoTempo, const std::string& path,
                       double spacing) {
-    constexpr double kRate = 38085.9375;
+    constexpr double kRate = tavo::kEngineRate;
     constexpr int kOutRate = 48000;
     Engine engine;
     for (int c = 0; c < 6; ++c)

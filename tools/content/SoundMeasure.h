@@ -11,6 +11,7 @@
 // Everything is computed from the engine's integer output in double precision with
 // fixed window positions, so the same channel always measures the same.
 
+#include "engine/core/EngineConstants.h"
 #include "engine/core/ParamTable.h"
 
 #include <array>
@@ -19,7 +20,7 @@
 
 namespace tavo::content {
 
-inline constexpr double kRate = 38085.9375;
+inline constexpr double kRate = tavo::kEngineRate;
 inline constexpr int kPictureColumns = 48;  // log-spaced times, 2 ms .. 4 s
 inline constexpr int kPictureRows = 24;     // log-spaced bands, 30 Hz .. 16 kHz
 inline constexpr int kBands = 5;            // < 150 Hz, 150-800, 800-3k, 3k-8k, > 8k
