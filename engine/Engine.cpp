@@ -508,7 +508,7 @@ struct Engine::State {
     // At a frame start: the resting channels this frame starts or chokes a voice on
     // (a queued hit, a due echo record that can sound, a choking hit in their mute
     // group) wake first.
-    void wakeForFrame() {
+    [[gnu::noinline]] void wakeForFrame() {
         unsigned due = 0;
         const auto& hitsNow = pending();
         for (int k = 0; k < hitsNow.size; ++k) {
@@ -745,7 +745,13 @@ struct Engine::State {
             for (size_t i = 0; i < 6; ++i)
                 if (((steppingTones >> i) & 1u) != 0) tones[i].process();
         }
-        outputStage.mix(eqLanes.out, out);
+        // Six words of 0 mix to buses of 0 whatever the gains (the usual rest).
+        const std::array<int32_t, 6>& words = eqLanes.out;
+        if ((words[0] | words[1] | words[2] | words[3] | words[4] | words[5]) == 0) {
+            out = {};
+        } else {
+            outputStage.mix(words, out);
+        }
         // The mixer has read the outputs of the last frame; the equalisers that have
         // not settled step on.
         if (eqStepping != 0) eqLanes.stepPairs(stepPairs);
@@ -762,8 +768,9 @@ struct Engine::State {
 
     void render(BusFrame& out, FrameTaps* taps, bool noiseIndependent, bool echoSync) {
         if (resting != 0) [[unlikely]] {
-            wakeForFrame();
-            if (resting == 0x3F && pending().size == 0 && !echoes.anyRecordDue(now())) {
+            const bool starts = pending().size > 0 || echoes.anyRecordDue(now());
+            if (starts) wakeForFrame();
+            if (resting == 0x3F && !starts) {
                 renderAllResting(out, taps);
             } else if (resting != 0) {
                 renderFrame<true>(out, taps, noiseIndependent, echoSync);
