@@ -1,7 +1,9 @@
 // Engine speed on one core: a busy kit, the whole audio path (one engine, two
 // preview engines and the 14-channel resampler) at three device rates, and a
 // full-length offline hit render. Multiples of real time are reported in the
-// user counter `realtime_x`. Run through tools/bench.sh (pinned to core 0).
+// user counter `realtime_x`. Run through tools/bench.sh (pinned to core 0). A
+// normal build (with JUCE) adds the processor's own audio block: run
+// build/release/bench/EngineBench pinned to one core (taskset -c 0).
 //
 // The counters are totals over all iterations flagged kIsRate, which the library
 // divides by the run's CPU seconds: frames_per_s is engine frames per CPU second
@@ -15,11 +17,23 @@
 #include "engine/core/ParamTable.h"
 #include "engine/device/Resampler.h"
 
+#ifdef TAVO_BENCH_PROCESSOR
+#include "content/BuiltInContent.h"
+#include "plugin/PluginProcessor.h"
+#endif
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#ifdef TAVO_BENCH_PROCESSOR
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+#endif
 
 namespace {
 
@@ -202,6 +216,140 @@ void BM_HitRenderFullLength(benchmark::State& state) {
 }
 BENCHMARK(BM_HitRenderFullLength)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+#ifdef TAVO_BENCH_PROCESSOR
+// ---- The processor's whole audio block (processBlock at 48 kHz, 512 samples):
+// idle (a factory kit loaded, no hits, no previews), a 120 BPM groove on that
+// kit, and the busy kit re-hit as in BM_AudioPath (without its previews), each
+// fed its hits as MIDI note-ons. The processor reads its USER bank on
+// construction, so HOME and the data folder point at an empty temporary folder.
+namespace processor_path {
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+
+void useTemporaryHome() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavo-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    static std::filesystem::path folder;
+    folder = pattern;
+    std::filesystem::create_directories(folder / "data");
+    ::setenv("HOME", folder.c_str(), 1);
+    ::setenv("TAVO_VIVOR_TEST_DATA_DIR", (folder / "data").c_str(), 1);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    });
+}
+
+// A factory kit with a kick, a snare, two hats and two toms on channels 1 to 6.
+const Kit& grooveKit() {
+    for (const auto& bank : presets::kitBanks())
+        for (const auto& entry : bank.kits)
+            if (entry.kit.name == "STAGE ATTIC") return entry.kit;
+    std::abort();
+}
+
+Kit busyKit() {
+    Kit kit;
+    for (int c = 0; c < 6; ++c) kit.channels[static_cast<size_t>(c)] = busyChannel(c);
+    return kit;
+}
+
+std::unique_ptr<PluginProcessor> makeProcessor(const Kit& kit) {
+    useTemporaryHome();
+    auto p = std::make_unique<PluginProcessor>();
+    p->setRateAndBufferSizeDetails(kRate, kBlock);
+    p->prepareToPlay(kRate, kBlock);
+    p->loadKit(kit);
+    return p;
+}
+
+// The note of channel c (the processor's default MIDI notes).
+int noteOf(int channel) { return 36 + channel; }
+
+// The groove's hits due at sample position t (a multiple of an eighth): kick on
+// the quarters, snare on 2 and 4, closed hat on the eighths, and on the last
+// eighth of every bar one more channel (open hat, high tom, low tom in turn).
+void grooveHits(int64_t t, std::vector<int>& channels) {
+    constexpr int64_t kEighth = static_cast<int64_t>(kRate * 60.0 / 120.0 / 2.0);
+    channels.clear();
+    if (t % kEighth != 0) return;
+    const int64_t eighth = t / kEighth;
+    const int64_t inBar = eighth % 8;
+    if (inBar % 2 == 0) channels.push_back(0);
+    if (inBar == 2 || inBar == 6) channels.push_back(1);
+    channels.push_back(2);
+    if (inBar == 7) channels.push_back(3 + static_cast<int>((eighth / 8) % 3));
+}
+
+enum class Pattern { idle, groove, busy };
+
+void run(benchmark::State& state, const Kit& kit, Pattern pattern) {
+    auto processor = makeProcessor(kit);
+    juce::AudioBuffer<float> buffer(std::max(processor->getTotalNumOutputChannels(), 2), kBlock);
+    juce::MidiBuffer midi;
+    std::vector<int> hits;
+    hits.reserve(8);
+    int64_t position = 0;
+    constexpr int64_t kEighth = static_cast<int64_t>(kRate * 60.0 / 120.0 / 2.0);
+    // The busy kit is re-hit every kRetrigger engine frames, as in BM_AudioPath.
+    const int64_t busySpacing = static_cast<int64_t>(kRetrigger * kRate / kEngineRate);
+    auto block = [&] {
+        midi.clear();
+        if (pattern == Pattern::groove) {
+            const int64_t next = (position + kEighth - 1) / kEighth * kEighth;
+            for (int64_t t = next; t < position + kBlock; t += kEighth) {
+                grooveHits(t, hits);
+                for (int c : hits)
+                    midi.addEvent(juce::MidiMessage::noteOn(1, noteOf(c), static_cast<juce::uint8>(110)),
+                                  static_cast<int>(t - position));
+            }
+        } else if (pattern == Pattern::busy) {
+            const int64_t next = (position + busySpacing - 1) / busySpacing * busySpacing;
+            for (int64_t t = next; t < position + kBlock; t += busySpacing)
+                for (int c = 0; c < 6; ++c)
+                    midi.addEvent(juce::MidiMessage::noteOn(1, noteOf(c), static_cast<juce::uint8>(127)),
+                                  static_cast<int>(t - position));
+        }
+        processor->processBlock(buffer, midi);
+        position += kBlock;
+    };
+    // Two seconds first: the kit's load settles and, with hits, every voice rings.
+    while (position < static_cast<int64_t>(2 * kRate)) block();
+    int64_t samples = 0;
+    for (auto _ : state) {
+        block();
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+        samples += kBlock;
+    }
+    state.counters["realtime_x"] =
+        benchmark::Counter(static_cast<double>(samples) / kRate, benchmark::Counter::kIsRate);
+}
+
+void BM_ProcessorIdle(benchmark::State& state) { run(state, grooveKit(), Pattern::idle); }
+void BM_ProcessorGroove(benchmark::State& state) { run(state, grooveKit(), Pattern::groove); }
+void BM_ProcessorBusy(benchmark::State& state) { run(state, busyKit(), Pattern::busy); }
+BENCHMARK(BM_ProcessorIdle)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// Whole bars (a bar is 187.5 blocks): at least 2 s of run time covers many.
+BENCHMARK(BM_ProcessorGroove)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_ProcessorBusy)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace processor_path
+#endif  // TAVO_BENCH_PROCESSOR
+
 }  // namespace
 
-BENCHMARK_MAIN();
+// The processor's cases need JUCE's message manager, which lives as long as main.
+int main(int argc, char** argv) {
+#ifdef TAVO_BENCH_PROCESSOR
+    const juce::ScopedJuceInitialiser_GUI juce;
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
