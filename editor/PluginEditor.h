@@ -83,7 +83,13 @@ public:
     // Loads a built-in bank kit (bank 0..) or a USER slot (bank 100) as one undo step
     // and records it as the kit's source. Callers pass existing kits only.
     void loadBankKit(int bank, int index);
-    // Steps through the source bank (see presetsource::step).
+    // Tavo Vivor Single: loads a library sound (index = its library position, or -1)
+    // into a channel as one undo step, records it as the preset source (200 and its
+    // preset index, else 300 and its position, else none) and makes the result the
+    // loaded kit.
+    void loadSound(const Sound& sound, int channel, int index);
+    // Steps through the source bank (see presetsource::step); in Tavo Vivor Single
+    // through the sounds of the current sound's role (see soundsource::step).
     void stepPreset(int delta);
     // The header's source label and the kit-modified test for the processor's kit.
     juce::String kitTitle() const;

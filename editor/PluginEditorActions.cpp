@@ -8,6 +8,7 @@
 #include "editor/PluginEditorContent.h"
 #include "editor/PresetSource.h"
 #include "plugin/HostValue.h"
+#include "single/SoundSource.h"
 
 #include <algorithm>
 
@@ -59,13 +60,24 @@ void PluginEditor::fillActions() {
 }
 
 void PluginEditor::showPage(int p) {
-    page = juce::jlimit(0, kPages - 1, p);
+    // Tavo Vivor Single has one page, the channel page.
+    page = tavo::kSingleEdition ? 1 : juce::jlimit(0, kPages - 1, p);
     processor.page = page;
     content->browserOpen = false;
     content->layout(page);
 }
 
 void PluginEditor::loadBankKit(int bank, int index) { loading::loadBankKit(processor, bank, index); }
+
+void PluginEditor::loadSound(const Sound& sound, int channel, int index) {
+    processor.beginEdit();
+    processor.loadChannel(channel, sound.params, sound.velocityCurve, true, sound.channelName);
+    const auto source = soundsource::ofLoadedSound(sound, index);
+    processor.presetBank = source.bank;
+    processor.presetIndex = source.index;
+    processor.presetRandom = false;
+    processor.endEdit();
+}
 
 void PluginEditor::stepPreset(int delta) {
     if (delta == 0) return;
