@@ -216,6 +216,115 @@ void BM_HitRenderFullLength(benchmark::State& state) {
 }
 BENCHMARK(BM_HitRenderFullLength)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// ---- Engine cost by workload: idle, one hit then silence, a groove ----
+// A musician's kit is silent most of the time between hits, so these follow the
+// engine through the common cases: no hits at all on the default kit, one hit on
+// one channel followed by silence, and a 120 BPM groove on a factory kit. Each
+// renders with taps, as the processor does.
+
+// The factory kit "STAGE ATTIC" (bank "FACTORY"): every parameter of its six
+// channels in parameter order, echo_bpm at its default.
+constexpr int kGrooveKit[6][tavo::kNumParams] = {
+    // KICK HARD DROP
+    {1, 28, 0, 0, 0, 0, 5, 0, 0, 0, 31, 3, -1, 0, 0, 41, 29, 44, 25, 19, 25, 0, 0, 19, 0, 68, 76, 19, 14, 0, 36, 0, 70, 20},
+    // SNARE FAT
+    {2, 36, 5, 0, 0, 1, 15, 0, 0, 0, 26, 23, -1, 0, 0, 37, 29, 50, 25, 0, 25, 0, 0, 13, 0, 125, 63, 12, 0, 0, 23, 0, 48, 18},
+    // HAT CLOSED
+    {3, 40, 0, 0, 0, 0, 9, 0, 0, 0, 25, 39, -1, 0, 0, 50, 7, 37, 25, 33, 25, 0, 0, 4, 0, 230, 50, 25, 0, 0, 15, 1, 56, 23},
+    // HAT OPEN
+    {3, 40, 0, 0, 0, 0, 19, 0, 0, 0, 25, 39, -1, 0, 0, 36, 7, 37, 25, 33, 25, 0, 0, 18, 0, 230, 50, 25, 0, 0, 15, 1, 56, 25},
+    // TOM HI
+    {0, 19, 0, 0, 0, 0, 4, 0, 0, 0, 24, 22, -1, 0, 0, 29, 0, 36, 25, 10, 25, 1, 0, 22, 0, 110, 66, 12, 9, 9, 37, 0, 50, 13},
+    // TOM LO LONG
+    {0, 19, 0, 0, 0, 0, 4, 0, 0, 0, 24, 22, -1, 0, 0, 28, 0, 36, 25, 10, 25, 1, 0, 23, 0, 106, 66, 12, 9, 9, 37, 0, 50, 27},
+};
+
+void loadGrooveKit(tavo::EngineBridge& bridge) {
+    for (size_t c = 0; c < 6; ++c) {
+        tavo::ChannelParams p;
+        for (int k = 0; k < tavo::kNumParams; ++k)
+            if (kGrooveKit[c][k] >= 0) p[k] = kGrooveKit[c][k];
+        bridge.params[c] = p;
+    }
+    bridge.echoTempo = 90;
+    bridge.reset();
+}
+
+// One bar of 4/4 at 120 BPM is two seconds; its eighths start at these frames
+// (eighth k of a bar at k x 9521.484375 frames, rounded down).
+constexpr int64_t kBarFrames = 76172;
+constexpr int64_t eighthFrame(int k) { return static_cast<int64_t>(k) * 9521484375 / 1000000; }
+
+// Renders frames [0, count) of a workload: hits(frame) queues the hits of a frame.
+template <typename Hits>
+int64_t renderRun(tavo::Engine& engine, int64_t count, Hits&& hits) {
+    tavo::Engine::BusFrame out{};
+    tavo::FrameTaps taps;
+    for (int64_t f = 0; f < count; ++f) {
+        hits(f);
+        engine.renderFrame(out, &taps);
+        benchmark::DoNotOptimize(out);
+    }
+    return count;
+}
+
+void reportRate(benchmark::State& state, int64_t frames) {
+    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["realtime_x"] =
+        benchmark::Counter(static_cast<double>(frames) / kEngineRate, benchmark::Counter::kIsRate);
+}
+
+// The default kit with no hits at all.
+void BM_IdleEngine(benchmark::State& state) {
+    tavo::EngineBridge bridge;
+    tavo::Engine& engine = *bridge.engine;
+    renderRun(engine, 40000, [](int64_t) {});
+    int64_t frames = 0;
+    for (auto _ : state) frames += renderRun(engine, kBarFrames, [](int64_t) {});
+    reportRate(state, frames);
+}
+BENCHMARK(BM_IdleEngine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The factory kit's snare struck once, then two seconds of silence, over and over.
+void BM_OneHitThenSilence(benchmark::State& state) {
+    tavo::EngineBridge bridge;
+    loadGrooveKit(bridge);
+    tavo::Engine& engine = *bridge.engine;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        frames += renderRun(engine, kBarFrames, [&](int64_t f) {
+            if (f == 0) engine.noteOn(1, 110);
+        });
+    }
+    reportRate(state, frames);
+}
+BENCHMARK(BM_OneHitThenSilence)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A 120 BPM groove on the factory kit: the kick on the quarters, the snare on 2 and
+// 4, the closed hat on the eighths, and one more channel every bar (the open hat,
+// which the closed hat chokes, then the two toms in turn) on the bar's last eighth.
+void BM_Groove(benchmark::State& state) {
+    tavo::EngineBridge bridge;
+    loadGrooveKit(bridge);
+    tavo::Engine& engine = *bridge.engine;
+    int64_t frames = 0;
+    int bar = 0;
+    for (auto _ : state) {
+        int next = 0;
+        frames += renderRun(engine, kBarFrames, [&](int64_t f) {
+            if (next >= 8 || f != eighthFrame(next)) return;
+            if (next % 2 == 0) engine.noteOn(0, 112);
+            if (next == 2 || next == 6) engine.noteOn(1, 104);
+            engine.noteOn(2, next % 2 == 0 ? 96 : 72);
+            if (next == 7) engine.noteOn(3 + bar % 3, 90);
+            ++next;
+        });
+        ++bar;
+    }
+    reportRate(state, frames);
+}
+BENCHMARK(BM_Groove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 #ifdef TAVO_BENCH_PROCESSOR
 // ---- The processor's whole audio block (processBlock at 48 kHz, 512 samples):
 // idle (a factory kit loaded, no hits, no previews), a 120 BPM groove on that

@@ -302,7 +302,7 @@ void ChannelPage::block(juce::Graphics& g, juce::Rectangle<float> area, const ju
 
 void ChannelPage::paint(juce::Graphics& g) {
     const auto& pal = ui::theme::palette();
-    const bool muted = context.muted(channel);
+    const bool muted = silenced(context, channel);
     const juce::Colour bg = muted ? pal.bgMuted : pal.bg;
     const float W = static_cast<float>(getWidth());
     const float H = static_cast<float>(getHeight());
@@ -320,7 +320,7 @@ void ChannelPage::paint(juce::Graphics& g) {
     g.setFont(ui::display(120.0f, -0.02f));
     g.drawSingleLineText(juce::String(channel + 1), 24, 124);
 
-    const juce::String tag = context.tag(channel);
+    const juce::String tag = stateTag(context, channel);
     if (tag.isNotEmpty() && solo != nullptr) {
         const float w = std::ceil(ui::label(11.5f, true, 0.08f).getStringWidthFloat(tag)) + 12.0f;
         ui::drawTag(g, {static_cast<float>(solo->getRight() + 6), static_cast<float>(solo->getY() + 1), w, 18.0f},
@@ -402,10 +402,10 @@ void ChannelPage::refreshShown(double now) {
     noiseView.refresh();
     filterView.refresh();
 
-    const bool muted = context.muted(channel);
+    const bool muted = silenced(context, channel);
     const bool flash = channel >= 0 && channel < 6 && context.hitUntilMs[channel] > now;
     const juce::String key = shownName() + "|" + uitext::waveName(Context::valueOf(context.param(channel, kToneWave))) +
-                             "|" + context.tag(channel);
+                             "|" + stateTag(context, channel);
     if (muted != lastMuted || key != lastKey) {
         lastMuted = muted;
         lastFlash = flash;
