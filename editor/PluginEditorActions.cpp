@@ -18,6 +18,8 @@ presetsource::Source sourceOf(const PluginProcessor& p) {
     return {p.presetBank, p.presetIndex, p.presetRandom};
 }
 
+soundsource::Source singleSourceOf(const PluginProcessor& p) { return {p.presetBank, p.presetIndex, p.presetRandom}; }
+
 }  // namespace
 
 void PluginEditor::fillActions() {
@@ -28,13 +30,16 @@ void PluginEditor::fillActions() {
         if (content->browserOpen)
             closeBrowser();
         else
-            openBrowser(ui::Browser::Tab::kits, std::max(page - 1, 0));
+            browseKits();
     };
     actions.stepPreset = [this](int delta) { stepPreset(delta); };
-    actions.kitName = [this] { return processor.kitName; };
+    actions.kitName = [this] { return kitName(); };
     actions.kitTitle = [this] { return kitTitle(); };
     actions.kitChanged = [this] { return presetChanged(); };
-    actions.saveKit = [this] { saveToUserBank(); };
+    // Tavo Vivor Single has no USER bank to save to.
+    actions.saveKit = [this] {
+        if (!tavo::kSingleEdition) saveToUserBank();
+    };
     actions.randomKit = [this] { randomKit(); };
     actions.beginEdit = [this] {
         editGestureOpen = true;
@@ -47,7 +52,9 @@ void PluginEditor::fillActions() {
     actions.randomChannel = [this](int channel) { randomChannel(channel); };
     actions.copyChannel = [this](int channel) { copyChannel(channel); };
     actions.pasteChannel = [this](int channel) { pasteChannel(channel); };
-    actions.browseSounds = [this](int channel, juce::Component*) { openBrowser(ui::Browser::Tab::sounds, channel); };
+    actions.browseSounds = [this](int channel, juce::Component*) {
+        openBrowser(ui::Browser::Tab::sounds, tavo::kSingleEdition ? 0 : channel);
+    };
     actions.channelMenu = [this](int channel, juce::Component* target) { showChannelMenu(channel, target); };
     actions.newVersion = [this] { return newVersion; };
     actions.openDownloadPage = [this] {
@@ -81,10 +88,23 @@ void PluginEditor::loadSound(const Sound& sound, int channel, int index) {
 
 void PluginEditor::stepPreset(int delta) {
     if (delta == 0) return;
+    if (tavo::kSingleEdition) {
+        const auto& sounds = presets::sounds();
+        const auto d = soundsource::step(singleSourceOf(processor), delta, sounds);
+        if (d) loadSound(sounds[static_cast<size_t>(*d)], 0, *d);
+        return;
+    }
     const auto& banks = presets::kitBanks();
     const auto target = presetsource::step(sourceOf(processor), delta, banks,
                                            [this](int slot) { return processor.userBank.isInit(slot); });
     if (target) loadBankKit(target->bank, target->index);
+}
+
+juce::String PluginEditor::kitName() const {
+    if (tavo::kSingleEdition)
+        return soundsource::name(singleSourceOf(processor), processor.kitName, presets::channelPresets(),
+                                 presets::sounds());
+    return processor.kitName;
 }
 
 juce::String PluginEditor::kitTitle() const {
@@ -92,6 +112,11 @@ juce::String PluginEditor::kitTitle() const {
 }
 
 bool PluginEditor::presetChanged() const {
+    if (tavo::kSingleEdition) {
+        const soundsource::References references{presets::kitBanks(), presets::channelPresets(), presets::sounds(),
+                                                 processor.loadedKit};
+        return soundsource::changed(processor.currentKit(), singleSourceOf(processor), references);
+    }
     const presetsource::References references{
         presets::kitBanks(), presets::channelPresets(), presets::sounds(),
         [this](int slot) { return processor.userBank.kit(slot); }, processor.loadedKit};
@@ -101,7 +126,8 @@ bool PluginEditor::presetChanged() const {
 void PluginEditor::randomKit() {
     const Kit current = processor.currentKit();
     processor.beginEdit();
-    for (int c = 0; c < PluginProcessor::kChannels; ++c) {
+    // Tavo Vivor Single draws its one channel alone.
+    for (int c = 0; c < PluginProcessor::kExposedChannels; ++c) {
         const auto ci = static_cast<size_t>(c);
         processor.loadChannel(c, randomizer::channel(current.channels[ci], random), current.velocityCurve[ci], false,
                               std::nullopt);
