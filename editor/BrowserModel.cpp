@@ -61,14 +61,18 @@ Sound BrowserModel::userSound(const Kit& kit, int c) const {
     return s;
 }
 
-void BrowserModel::fillContent(const UserBank& userBank) {
+void BrowserModel::fillLibrary() {
     sounds = *library.sounds;
     factoryCount = static_cast<int>(sounds.size());
     soundKeys.clear();
     soundKeys.reserve(sounds.size());
     for (const auto& s : sounds)
         soundKeys.push_back(soundKey(s.params, s.velocityCurve));
+    userKits.clear();
+}
 
+void BrowserModel::fillContent(const UserBank& userBank) {
+    fillLibrary();
     userKits.assign(UserBank::kNumSlots, Kit{});
     std::set<std::string> listed(soundKeys.begin(), soundKeys.end());
     for (int slot = 0; slot < UserBank::kNumSlots; ++slot) {
@@ -122,7 +126,6 @@ void BrowserModel::makeRows() {
                 members[static_cast<size_t>(at - order.begin())].push_back(static_cast<int>(i));
         }
         rows.reserve(sounds.size() + order.size());
-        const juce::String sep = " " + kDot + " ";
         for (size_t r = 0; r < order.size(); ++r) {
             if (filter.isNotEmpty() && filter != order[r])
                 continue;
@@ -133,7 +136,7 @@ void BrowserModel::makeRows() {
                    -1, kGroupHeaderHeight);
             for (int i : list) {
                 const Sound& s = sounds[static_cast<size_t>(i)];
-                addRow(item, s.kit.isEmpty() ? s.name : s.name + sep + s.kit, {}, -1, -1, i, kSoundRowHeight);
+                addRow(item, s.displayName(), {}, -1, -1, i, kSoundRowHeight);
             }
         }
         return;

@@ -5,6 +5,10 @@
 // (channel, parameter index) pair, tells whether a channel is silenced by mute or solo
 // and which state word its tags show, keeps the list of live parameter controls and
 // the parameter changed last, and carries the processor, editor and analyser pointers.
+// Tavo Vivor Single has no mute or solo: its Context has no muted() and no tag(),
+// and its look-ups use the bare parameter ids, so every channel number reaches the
+// one channel's parameters. Code shared by both programs asks silenced() and
+// stateTag() below, which answer for either.
 //
 // Parameter addressing: channel 0..5 (shown 1..6); index 0..33 a tavo::Param sound
 // parameter (12, echo_bpm, has no host parameter), 100 mute, 101 solo, 102..106 the
@@ -16,9 +20,13 @@
 // Message thread only; nothing is locked. The editor creates the Context before any
 // page or control and destroys it after all of them.
 
+#include "plugin/Edition.h"
+#include "plugin/HostParams.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <map>
+#include <type_traits>
 #include <vector>
 
 class PluginProcessor;
@@ -38,14 +46,13 @@ class HitAnalyser;
 // false); null when there is none, global then left as it was.
 const tavo::host::ParamDef* findDef(int index, bool& global);
 
-class Context {
+class Context;
+
+// The mute and solo questions of the six-channel program's Context (its base; the
+// single edition's Context has an empty base instead).
+template <class Self>
+class MuteQueries {
 public:
-    Context(PluginProcessor* processor, PluginEditor* editor);
-
-    // The host parameter of (channel, index), null when none answers to the pair.
-    // Every answer, null included, is cached under channel x 1000 + index + 1000.
-    juce::RangedAudioParameter* param(int channel, int index) const;
-
     // Whether the channel is silenced: by its own mute, or by another channel's solo
     // while its own solo is off. False for a negative channel; a parameter that is not
     // found counts as off.
@@ -54,6 +61,17 @@ public:
     // The state word of a channel's tags: "MUTED", "SOLO", "SILENT" (another channel's
     // solo silences it) or empty (also for a negative channel).
     juce::String tag(int channel) const;
+};
+
+struct NoMuteQueries {};
+
+class Context : public std::conditional_t<tavo::kSingleEdition, NoMuteQueries, MuteQueries<Context>> {
+public:
+    Context(PluginProcessor* processor, PluginEditor* editor);
+
+    // The host parameter of (channel, index), null when none answers to the pair.
+    // Every answer, null included, is cached under channel x 1000 + index + 1000.
+    juce::RangedAudioParameter* param(int channel, int index) const;
 
     // The key under which param() caches a pair.
     static int cacheKey(int channel, int index) { return channel * 1000 + index + 1000; }
@@ -78,5 +96,57 @@ public:
     // entry is never invalidated.
     mutable std::map<int, juce::RangedAudioParameter*> cache;
 };
+
+// The six-channel program's mute and solo questions, made only where a Context
+// has them.
+inline constexpr int kMuteChannels = 6;
+
+template <class Self>
+inline bool MuteQueries<Self>::muted(int channel) const {
+    const auto& self = static_cast<const Self&>(*this);
+    if (channel < 0)
+        return false;
+    if (Self::valueOf(self.param(channel, tavo::host::kMute)) != 0)
+        return true;
+    bool anySolo = false;
+    for (int c = 0; c < kMuteChannels && !anySolo; ++c)
+        anySolo = Self::valueOf(self.param(c, tavo::host::kSolo)) != 0;
+    if (!anySolo)
+        return false;
+    return Self::valueOf(self.param(channel, tavo::host::kSolo)) == 0;
+}
+
+template <class Self>
+inline juce::String MuteQueries<Self>::tag(int channel) const {
+    const auto& self = static_cast<const Self&>(*this);
+    if (channel < 0)
+        return {};
+    if (Self::valueOf(self.param(channel, tavo::host::kMute)) != 0)
+        return "MUTED";
+    if (Self::valueOf(self.param(channel, tavo::host::kSolo)) != 0)
+        return "SOLO";
+    if (muted(channel))
+        return "SILENT";
+    return {};
+}
+
+
+// Whether a channel is silenced by mute or solo (never in the single edition).
+template <class C>
+bool silenced(const C& context, int channel) {
+    if constexpr (requires { context.muted(channel); })
+        return context.muted(channel);
+    else
+        return false;
+}
+
+// The state word a channel's tags show (always empty in the single edition).
+template <class C>
+juce::String stateTag(const C& context, int channel) {
+    if constexpr (requires { context.tag(channel); })
+        return context.tag(channel);
+    else
+        return {};
+}
 
 }  // namespace ui
