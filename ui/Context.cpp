@@ -52,7 +52,23 @@ int Context::valueOf(const juce::RangedAudioParameter* parameter) {
     return parameter == nullptr ? 0 : hostvalue::current(*parameter);
 }
 
+Context::TickScope::TickScope(const Context& c) : context(c) {
+    context.tickMuted.fill(-1);
+    context.tickOpen = true;
+}
+
+Context::TickScope::~TickScope() { context.tickOpen = false; }
+
 bool Context::muted(int channel) const {
+    if (!tickOpen || channel < 0 || channel >= kChannels)
+        return mutedNow(channel);
+    auto& known = tickMuted[static_cast<size_t>(channel)];
+    if (known < 0)
+        known = mutedNow(channel) ? 1 : 0;
+    return known != 0;
+}
+
+bool Context::mutedNow(int channel) const {
     if (channel < 0)
         return false;
     if (valueOf(param(channel, tavo::host::kMute)) != 0)

@@ -18,6 +18,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -51,6 +53,22 @@ public:
     // found counts as off.
     bool muted(int channel) const;
 
+    // While one exists, muted() works out each channel once and answers from that:
+    // the editor's refresh tick asks it for the strip, the columns, the pages and
+    // every control, dozens of times for the same six channels, and nothing in the
+    // tick changes mute or solo. Outside it (paints, clicks) muted() reads the
+    // parameters afresh. Not nested.
+    class TickScope {
+    public:
+        explicit TickScope(const Context& context);
+        ~TickScope();
+        TickScope(const TickScope&) = delete;
+        TickScope& operator=(const TickScope&) = delete;
+
+    private:
+        const Context& context;
+    };
+
     // The state word of a channel's tags: "MUTED", "SOLO", "SILENT" (another channel's
     // solo silences it) or empty (also for a negative channel).
     juce::String tag(int channel) const;
@@ -77,6 +95,14 @@ public:
     // Every look-up made so far; the set of host parameters never changes, so an
     // entry is never invalidated.
     mutable std::map<int, juce::RangedAudioParameter*> cache;
+
+private:
+    bool mutedNow(int channel) const;
+
+    // The answers of muted() for channels 0..5 inside a TickScope: -1 not yet
+    // worked out, else 0 or 1.
+    mutable bool tickOpen = false;
+    mutable std::array<int8_t, 6> tickMuted{};
 };
 
 }  // namespace ui
