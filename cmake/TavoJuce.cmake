@@ -36,11 +36,18 @@ target_compile_definitions(tavo_juce
     INTERFACE
         $<TARGET_PROPERTY:tavo_juce,COMPILE_DEFINITIONS>)
 
-# The program's JACK client is "Tavo Vivor", not JUCE's default name. Only the audio
-# device module reads it, so only that file gets the definition.
+# Each program's JACK client takes the program's own name ("Tavo Vivor", "Tavo
+# Vivor Single"), not JUCE's default. Only the audio device module reads the
+# name, so only that file gets the definition: a call of tavo::jackClientName(),
+# which reads the running application's name, so this one build of the modules
+# serves both programs.
+target_sources(tavo_juce PRIVATE ${CMAKE_CURRENT_LIST_DIR}/juce/JackClientName.cpp)
 get_target_property(tavo_juce_modules_dir juce::juce_audio_devices INTERFACE_JUCE_MODULE_PATH)
 set_property(SOURCE ${tavo_juce_modules_dir}/juce_audio_devices/juce_audio_devices.cpp
-    TARGET_DIRECTORY tavo_juce APPEND PROPERTY COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Tavo Vivor\"")
+    TARGET_DIRECTORY tavo_juce APPEND PROPERTY COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=::tavo::jackClientName()")
+set_property(SOURCE ${tavo_juce_modules_dir}/juce_audio_devices/juce_audio_devices.cpp
+    TARGET_DIRECTORY tavo_juce APPEND PROPERTY COMPILE_OPTIONS
+        -include ${CMAKE_CURRENT_LIST_DIR}/juce/JackClientName.h)
 
 target_include_directories(tavo_juce
     INTERFACE $<TARGET_PROPERTY:tavo_juce,INCLUDE_DIRECTORIES>)

@@ -10,6 +10,12 @@
 #include <string>
 #include <utility>
 
+juce::String Sound::displayName() const {
+    if (kit.isEmpty())
+        return name;
+    return name + " " + juce::String::charToString(static_cast<juce::juce_wchar>(0x00B7)) + " " + kit;
+}
+
 namespace presets {
 
 namespace {

@@ -54,6 +54,10 @@ struct Sound {
     tavo::ChannelParams params;
     int velocityCurve = 0;
     int presetIndex = -1;      // index into channelPresets(); -1 when from a kit
+
+    // The name a sound is shown under: its name alone when it comes from a preset
+    // (no kit name), else name + " · " + kit name. Neither is trimmed nor upper-cased.
+    juce::String displayName() const;
 };
 
 namespace presets {

@@ -122,7 +122,6 @@ void BrowserModel::makeRows() {
                 members[static_cast<size_t>(at - order.begin())].push_back(static_cast<int>(i));
         }
         rows.reserve(sounds.size() + order.size());
-        const juce::String sep = " " + kDot + " ";
         for (size_t r = 0; r < order.size(); ++r) {
             if (filter.isNotEmpty() && filter != order[r])
                 continue;
@@ -133,7 +132,7 @@ void BrowserModel::makeRows() {
                    -1, kGroupHeaderHeight);
             for (int i : list) {
                 const Sound& s = sounds[static_cast<size_t>(i)];
-                addRow(item, s.kit.isEmpty() ? s.name : s.name + sep + s.kit, {}, -1, -1, i, kSoundRowHeight);
+                addRow(item, s.displayName(), {}, -1, -1, i, kSoundRowHeight);
             }
         }
         return;

@@ -1,6 +1,7 @@
 #include "editor/ChannelPage.h"
 
 #include "editor/ChannelSetup.h"
+#include "plugin/Edition.h"
 #include "plugin/HostParams.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/Context.h"
@@ -61,7 +62,7 @@ ChannelPage::ChannelPage(Context& ctx, Actions& acts, int ch)
       actions(acts),
       channel(ch),
       browse("Browse sounds", nullptr),
-      random("Random channel", nullptr),
+      random(tavo::kSingleEdition ? "Random sound" : "Random channel", nullptr),
       copy("Copy", nullptr),
       paste("Paste", nullptr),
       undo("Undo", nullptr),
@@ -76,26 +77,30 @@ ChannelPage::ChannelPage(Context& ctx, Actions& acts, int ch)
       filterView(ctx, ch) {
     auto* p = ctx.processor;
 
-    // Mute and solo.
-    mute = std::make_unique<ToggleBox>(ctx, ch, tavo::host::kMute);
-    mute->text = "M";
-    mute->textHeight = 14.0f;
-    solo = std::make_unique<ToggleBox>(ctx, ch, tavo::host::kSolo);
-    solo->text = "S";
-    solo->textHeight = 14.0f;
-    addAndMakeVisible(*mute);
-    addAndMakeVisible(*solo);
+    // Mute and solo; Tavo Vivor Single has neither.
+    if (!tavo::kSingleEdition) {
+        mute = std::make_unique<ToggleBox>(ctx, ch, tavo::host::kMute);
+        mute->text = "M";
+        mute->textHeight = 14.0f;
+        solo = std::make_unique<ToggleBox>(ctx, ch, tavo::host::kSolo);
+        solo->text = "S";
+        solo->textHeight = 14.0f;
+        addAndMakeVisible(*mute);
+        addAndMakeVisible(*solo);
+    }
 
-    // Setup rows and MIDI learn.
+    // Setup rows and MIDI learn (no learn in Tavo Vivor Single: every note plays it).
     rows = setup::makeRows(p, ch);
     for (auto& row : rows) addAndMakeVisible(*row);
-    learn = std::make_unique<ActionText>("Learn", [p, ch] {
-        if (p != nullptr) setup::toggleLearn(*p, ch);
-    });
-    learn->fontSize = 12.0f;
-    learn->semibold = true;
-    learn->setTooltip("The next note that comes in becomes this channel's note");
-    addAndMakeVisible(*learn);
+    if (!tavo::kSingleEdition) {
+        learn = std::make_unique<ActionText>("Learn", [p, ch] {
+            if (p != nullptr) setup::toggleLearn(*p, ch);
+        });
+        learn->fontSize = 12.0f;
+        learn->semibold = true;
+        learn->setTooltip("The next note that comes in becomes this channel's note");
+        addAndMakeVisible(*learn);
+    }
 
     // Actions.
     browse.action = [this] {
@@ -118,7 +123,8 @@ ChannelPage::ChannelPage(Context& ctx, Actions& acts, int ch)
     };
     undo.enabled = [p] { return p != nullptr && !p->undoStack.empty(); };
     redo.enabled = [p] { return p != nullptr && !p->redoStack.empty(); };
-    browse.setTooltip("Hear single sounds and load one into this channel");
+    browse.setTooltip(tavo::kSingleEdition ? "Hear the sounds and load one"
+                                           : "Hear single sounds and load one into this channel");
     random.setTooltip("A new sound drawn from the factory sounds; Level and Pan stay. Undo goes back");
     copy.setTooltip("Copy this channel's sound");
     paste.setTooltip("Paste a copied channel sound here, also from another kit or instance");
@@ -203,6 +209,12 @@ ChannelPage::ChannelPage(Context& ctx, Actions& acts, int ch)
 
 ChannelPage::~ChannelPage() { nameEntry.editor.reset(); }
 
+float ChannelPage::bigCodeSize(const juce::String& text) {
+    for (float size = 120.0f; size >= 52.0f; size -= 4.0f)
+        if (ui::display(size, -0.02f).getStringWidthFloat(text) <= kBigCodeWidth) return size;
+    return 48.0f;
+}
+
 Knob* ChannelPage::knob(int index, float size) {
     knobs.push_back(std::make_unique<Knob>(context, channel, index, size));
     auto* k = knobs.back().get();
@@ -232,9 +244,10 @@ void ChannelPage::resized() {
         mute->setBounds(28, 172, boxWidth("M", 14.0f, 18), 20);
         if (solo != nullptr) solo->setBounds(mute->getRight() + 6, 172, boxWidth("S", 14.0f, 18), 20);
     }
-    for (size_t i = 0; i < rows.size(); ++i) rows[i]->setBounds(28, 212 + 23 * static_cast<int>(i), 204, 18);
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i]->setBounds(28, rowsTop() + 23 * static_cast<int>(i), 204, 18);
     placeLearn();
-    const int Y = 212 + 23 * static_cast<int>(rows.size());
+    const int Y = rowsTop() + 23 * static_cast<int>(rows.size());
     browse.setBounds(28, Y + 14, browse.preferredWidth(), 18);
     random.setBounds(28, Y + 39, random.preferredWidth(), 18);
     copy.setBounds(28, Y + 64, copy.preferredWidth(), 18);
@@ -302,7 +315,7 @@ void ChannelPage::block(juce::Graphics& g, juce::Rectangle<float> area, const ju
 
 void ChannelPage::paint(juce::Graphics& g) {
     const auto& pal = ui::theme::palette();
-    const bool muted = context.muted(channel);
+    const bool muted = silenced(context, channel);
     const juce::Colour bg = muted ? pal.bgMuted : pal.bg;
     const float W = static_cast<float>(getWidth());
     const float H = static_cast<float>(getHeight());
@@ -316,11 +329,19 @@ void ChannelPage::paint(juce::Graphics& g) {
         g.setColour(pal.ink);
         g.fillRect(0.0f, 2.0f, 259.0f, 6.0f);
     }
-    g.setColour(muted ? pal.inkMuted : pal.ink);
-    g.setFont(ui::display(120.0f, -0.02f));
-    g.drawSingleLineText(juce::String(channel + 1), 24, 124);
+    if (tavo::kSingleEdition) {
+        // The one channel needs no number: its wave's code stands there instead.
+        const juce::String code = uitext::waveCode(Context::valueOf(context.param(channel, kToneWave)));
+        g.setColour(pal.ink);
+        g.setFont(ui::display(bigCodeSize(code), -0.02f));
+        g.drawSingleLineText(code, 24, 124);
+    } else {
+        g.setColour(muted ? pal.inkMuted : pal.ink);
+        g.setFont(ui::display(120.0f, -0.02f));
+        g.drawSingleLineText(juce::String(channel + 1), 24, 124);
+    }
 
-    const juce::String tag = context.tag(channel);
+    const juce::String tag = stateTag(context, channel);
     if (tag.isNotEmpty() && solo != nullptr) {
         const float w = std::ceil(ui::label(11.5f, true, 0.08f).getStringWidthFloat(tag)) + 12.0f;
         ui::drawTag(g, {static_cast<float>(solo->getRight() + 6), static_cast<float>(solo->getY() + 1), w, 18.0f},
@@ -402,10 +423,10 @@ void ChannelPage::refreshShown(double now) {
     noiseView.refresh();
     filterView.refresh();
 
-    const bool muted = context.muted(channel);
+    const bool muted = silenced(context, channel);
     const bool flash = channel >= 0 && channel < 6 && context.hitUntilMs[channel] > now;
     const juce::String key = shownName() + "|" + uitext::waveName(Context::valueOf(context.param(channel, kToneWave))) +
-                             "|" + context.tag(channel);
+                             "|" + stateTag(context, channel);
     if (muted != lastMuted || key != lastKey) {
         lastMuted = muted;
         lastFlash = flash;

@@ -6,11 +6,16 @@
 // knob, the NOISE block (filter type, six knobs, attack mode, decay type, level curve,
 // filter curve) and the CLICK, DIST, EQ, ECHO and OUTPUT blocks below. Every sound
 // parameter of the channel has one control here.
+//
+// Tavo Vivor Single shows one such page, for its one channel, without mute, solo,
+// state tag or MIDI learn, with only the "VELOCITY" and "CHROMATIC" rows, the
+// action "Random sound" and the wave's code in place of the channel number.
 
 #include "editor/Actions.h"
 #include "editor/LabelledSegments.h"
 #include "editor/NameEntry.h"
 #include "editor/Readout.h"
+#include "plugin/Edition.h"
 #include "ui/ActionText.h"
 #include "ui/FilterCurveView.h"
 #include "ui/Knob.h"
@@ -54,6 +59,15 @@ public:
 
     // The name area (x 28..232, y 136..162).
     static juce::Rectangle<float> nameArea() { return {28.0f, 136.0f, 204.0f, 26.0f}; }
+    // The top of the first setup row: Tavo Vivor Single, without mute and solo,
+    // starts its two rows higher.
+    static int rowsTop() { return tavo::kSingleEdition ? 176 : 212; }
+
+    // Tavo Vivor Single draws its wave's code where the six-channel page has its
+    // number, at the first size of 120, 116, ..., 52 at which the code is at most
+    // kBigCodeWidth wide in the display face, else at 48; always on baseline 124.
+    static constexpr float kBigCodeWidth = 210.0f;
+    static float bigCodeSize(const juce::String& text);
 
     Context& context;
     Actions& actions;

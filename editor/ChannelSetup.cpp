@@ -1,5 +1,6 @@
 #include "editor/ChannelSetup.h"
 
+#include "plugin/Edition.h"
 #include "plugin/PluginProcessor.h"
 #include "ui/Theme.h"
 #include "ui/UiText.h"
@@ -36,15 +37,21 @@ std::vector<std::unique_ptr<SetupRow>> makeRows(PluginProcessor* p, int c) {
     };
     if (p == nullptr) return rows;
 
-    rows.push_back(std::make_unique<SetupRow>(
-        "MIDI NOTE", "MIDI note that plays this channel", get(p->midiNote),
-        [p, c](int v) {
-            if (inRange(c)) p->midiNote[c].exchange(std::clamp(v, 0, 127));
-        },
-        noteText, 0, 127, 36 + r));
-    rows.back()->menuExtras = [p, c](juce::PopupMenu& menu) {
-        menu.addItem("Learn from the next note", [p, c] { p->learnChannel.exchange(c); });
-    };
+    // Tavo Vivor Single plays its one channel from every note on every MIDI channel
+    // and has one stereo output: only the velocity curve and chromatic mode remain.
+    const bool allRows = !tavo::kSingleEdition;
+
+    if (allRows) {
+        rows.push_back(std::make_unique<SetupRow>(
+            "MIDI NOTE", "MIDI note that plays this channel", get(p->midiNote),
+            [p, c](int v) {
+                if (inRange(c)) p->midiNote[c].exchange(std::clamp(v, 0, 127));
+            },
+            noteText, 0, 127, 36 + r));
+        rows.back()->menuExtras = [p, c](juce::PopupMenu& menu) {
+            menu.addItem("Learn from the next note", [p, c] { p->learnChannel.exchange(c); });
+        };
+    }
 
     rows.push_back(std::make_unique<SetupRow>(
         "VELOCITY", "Velocity curve", get(p->velocityCurve),
@@ -62,6 +69,8 @@ std::vector<std::unique_ptr<SetupRow>> makeRows(PluginProcessor* p, int c) {
             if (inRange(c)) p->chromatic[c].exchange(v > 0 ? 1 : 0);
         },
         chromaticText, 0, 1, 0));
+    if (!allRows)
+        return rows;
 
     rows.push_back(std::make_unique<SetupRow>(
         "CHROMATIC CH", "MIDI channel for chromatic mode", get(p->chromaticChannel),

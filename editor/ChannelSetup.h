@@ -27,7 +27,7 @@ juce::String chromaticText(int v); // "ON" / "OFF"
 juce::String outputText(int v);    // "MAIN" / "OUT n"
 
 // The five rows of a channel, in order; a channel outside 0..5 reads channel 0 or 5
-// and stores nothing. The "MIDI NOTE" row's menu offers "Learn from the next note".
+// and stores nothing. Tavo Vivor Single has only "VELOCITY" and "CHROMATIC". The "MIDI NOTE" row's menu offers "Learn from the next note".
 std::vector<std::unique_ptr<SetupRow>> makeRows(PluginProcessor* processor, int channel);
 
 // The "Learn" action: makes the channel the learn target, or cancels when it is.

@@ -130,7 +130,7 @@ void KitColumn::paint(juce::Graphics& g) {
     const auto& pal = ui::theme::palette();
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
-    const bool muted = context.muted(channel);
+    const bool muted = silenced(context, channel);
     const juce::Colour bg = muted ? pal.bgMuted : pal.bg;
     g.fillAll(bg);
     g.setColour(pal.line);
@@ -175,7 +175,7 @@ void KitColumn::paint(juce::Graphics& g) {
     g.setColour(pal.ink);
     ui::drawText(g, note, {w - 14.0f - nw, 110.0f, nw, 22.0f}, noteFont, juce::Justification::centredRight);
 
-    const juce::String tag = context.tag(channel);
+    const juce::String tag = stateTag(context, channel);
     if (tag.isNotEmpty()) {
         const float tw = std::ceil(ui::label(11.5f, true, 0.08f).getStringWidthFloat(tag)) + 12.0f;
         const float s = static_cast<float>(group.getX() - solo.getRight() - 14);
@@ -223,10 +223,10 @@ juce::String KitColumn::getTooltip() {
 }
 
 void KitColumn::refreshShown(double now) {
-    const bool muted = context.muted(channel);
+    const bool muted = silenced(context, channel);
     const bool flash = channel >= 0 && channel < 6 && context.hitUntilMs[channel] > now;
     const juce::String nameWave = channelName() + "|" + uitext::waveName(waveValue());
-    const juce::String noteTag = noteText() + context.tag(channel);
+    const juce::String noteTag = noteText() + stateTag(context, channel);
     if (muted != lastMuted || nameWave != lastNameWave || noteTag != lastNoteTag) {
         lastMuted = muted;
         lastFlash = flash;

@@ -9,7 +9,8 @@
 namespace {
 
 constexpr const char* kThemeKey = "theme";
-constexpr const char* kWidthKey = "width";
+// Each program keeps its own window width in the shared settings file.
+constexpr const char* kWidthKey = tavo::kSingleEdition ? "widthSingle" : "width";
 constexpr const char* kPreviewKey = "preview";
 constexpr int kTooltipDelayMs = 600;
 constexpr int kTimerHz = 30;
@@ -69,7 +70,8 @@ PluginEditor::PluginEditor(PluginProcessor& p)
     if (auto* aspect = getConstrainer()) aspect->setFixedAspectRatio(1.6);
     setSize(width, heightFor(width));
 
-    page = juce::jlimit(0, kPages - 1, processor.page);
+    // Tavo Vivor Single always opens on its one page, the channel page.
+    page = tavo::kSingleEdition ? 1 : juce::jlimit(0, kPages - 1, processor.page);
     processor.page = page;
     content->browserOpen = false;
     content->layout(page);
@@ -133,7 +135,12 @@ void PluginEditor::themeChanged() {
 ui::Browser::Host PluginEditor::browserHost() {
     ui::Browser::Host host;
     host.loadKit = [this](int bank, int index) { loadBankKit(bank, index); };
-    host.loadSound = [this](const Sound& sound, int channel, int) { loading::loadSound(processor, sound, channel); };
+    host.loadSound = [this](const Sound& sound, int channel, int index) {
+        if (tavo::kSingleEdition)
+            loadSound(sound, channel, index);
+        else
+            loading::loadSound(processor, sound, channel);
+    };
     host.close = [this] { closeBrowser(); };
     host.previewChanged = [this](bool on) { writeSetting(kPreviewKey, on); };
     return host;

@@ -89,12 +89,22 @@ public:
     // Loads a built-in bank kit (bank 0..) or a USER slot (bank 100) as one undo step
     // and records it as the kit's source. Callers pass existing kits only.
     void loadBankKit(int bank, int index);
-    // Steps through the source bank (see presetsource::step).
+    // Tavo Vivor Single: loads a library sound (index = its library position, or -1)
+    // into a channel as one undo step, records it as the preset source (200 and its
+    // preset index, else 300 and its position, else none) and makes the result the
+    // loaded kit.
+    void loadSound(const Sound& sound, int channel, int index);
+    // Steps through the source bank (see presetsource::step); in Tavo Vivor Single
+    // through the sounds of the current sound's role (see soundsource::step).
     void stepPreset(int delta);
+    // The name the header shows: the processor's kit name (Tavo Vivor Single: the
+    // name of channel 1's source, see soundsource::name).
+    juce::String kitName() const;
     // The header's source label and the kit-modified test for the processor's kit.
     juce::String kitTitle() const;
     bool presetChanged() const;
-    // Six random channels over the current kit, named "RANDOM KIT", one undo step.
+    // Six random channels over the current kit (Tavo Vivor Single: its one
+    // channel), named "RANDOM KIT", one undo step.
     void randomKit();
     // Starts the update check afresh (a new checker replaces the current one, which
     // cancels its fetch): no notice until it reports; nothing more when the
@@ -120,6 +130,9 @@ public:
     void showChannelMenu(int channel, juce::Component* target);
     // "Init kit": the empty kit and no source, one undo step.
     void initKit();
+    // Tavo Vivor Single's "Init sound": channel 1 to the default sound, curve 0 and
+    // no name, remembered as the loaded kit, no source; one undo step.
+    void initSound();
     // "Init channel": default sound, curve 0, no name, one undo step.
     void initChannel(int channel);
     // New random sound sections over the channel's sound (curve and name stay).
@@ -129,11 +142,13 @@ public:
     // A channel text on the clipboard into the channel (name included), one undo
     // step; any other clipboard content does nothing.
     void pasteChannel(int channel);
-    // One hit of the channel at velocity 80 (channels 0..5).
+    // One hit of the channel at velocity 80 (channels 0..5; channel 0 alone in Tavo
+    // Vivor Single).
     void playChannel(int channel);
     // Opens the channel's name entry on the page that shows it.
     void renameChannel(int channel);
-    // Opens (or re-opens) the browser on the kits tab.
+    // Opens (or re-opens) the browser on the kits tab (Tavo Vivor Single: on the
+    // sounds, for channel 1).
     void browseKits();
 
     // ---- Dialogs. Every box the editor shows is a themed AlertWindow of its own,

@@ -8,6 +8,7 @@
 #include "editor/PluginEditorContent.h"
 #include "editor/PresetSource.h"
 #include "plugin/HostValue.h"
+#include "single/SoundSource.h"
 
 #include <algorithm>
 
@@ -16,6 +17,8 @@ namespace {
 presetsource::Source sourceOf(const PluginProcessor& p) {
     return {p.presetBank, p.presetIndex, p.presetRandom};
 }
+
+soundsource::Source singleSourceOf(const PluginProcessor& p) { return {p.presetBank, p.presetIndex, p.presetRandom}; }
 
 }  // namespace
 
@@ -27,13 +30,16 @@ void PluginEditor::fillActions() {
         if (content->browserOpen)
             closeBrowser();
         else
-            openBrowser(ui::Browser::Tab::kits, std::max(page - 1, 0));
+            browseKits();
     };
     actions.stepPreset = [this](int delta) { stepPreset(delta); };
-    actions.kitName = [this] { return processor.kitName; };
+    actions.kitName = [this] { return kitName(); };
     actions.kitTitle = [this] { return kitTitle(); };
     actions.kitChanged = [this] { return presetChanged(); };
-    actions.saveKit = [this] { saveToUserBank(); };
+    // Tavo Vivor Single has no USER bank to save to.
+    actions.saveKit = [this] {
+        if (!tavo::kSingleEdition) saveToUserBank();
+    };
     actions.randomKit = [this] { randomKit(); };
     actions.beginEdit = [this] {
         editGestureOpen = true;
@@ -46,7 +52,9 @@ void PluginEditor::fillActions() {
     actions.randomChannel = [this](int channel) { randomChannel(channel); };
     actions.copyChannel = [this](int channel) { copyChannel(channel); };
     actions.pasteChannel = [this](int channel) { pasteChannel(channel); };
-    actions.browseSounds = [this](int channel, juce::Component*) { openBrowser(ui::Browser::Tab::sounds, channel); };
+    actions.browseSounds = [this](int channel, juce::Component*) {
+        openBrowser(ui::Browser::Tab::sounds, tavo::kSingleEdition ? 0 : channel);
+    };
     actions.channelMenu = [this](int channel, juce::Component* target) { showChannelMenu(channel, target); };
     actions.newVersion = [this] { return newVersion; };
     actions.openDownloadPage = [this] {
@@ -59,7 +67,8 @@ void PluginEditor::fillActions() {
 }
 
 void PluginEditor::showPage(int p) {
-    page = juce::jlimit(0, kPages - 1, p);
+    // Tavo Vivor Single has one page, the channel page.
+    page = tavo::kSingleEdition ? 1 : juce::jlimit(0, kPages - 1, p);
     processor.page = page;
     content->browserOpen = false;
     content->layout(page);
@@ -67,12 +76,35 @@ void PluginEditor::showPage(int p) {
 
 void PluginEditor::loadBankKit(int bank, int index) { loading::loadBankKit(processor, bank, index); }
 
+void PluginEditor::loadSound(const Sound& sound, int channel, int index) {
+    processor.beginEdit();
+    processor.loadChannel(channel, sound.params, sound.velocityCurve, true, sound.channelName);
+    const auto source = soundsource::ofLoadedSound(sound, index);
+    processor.presetBank = source.bank;
+    processor.presetIndex = source.index;
+    processor.presetRandom = false;
+    processor.endEdit();
+}
+
 void PluginEditor::stepPreset(int delta) {
     if (delta == 0) return;
+    if (tavo::kSingleEdition) {
+        const auto& sounds = presets::sounds();
+        const auto d = soundsource::step(singleSourceOf(processor), delta, sounds);
+        if (d) loadSound(sounds[static_cast<size_t>(*d)], 0, *d);
+        return;
+    }
     const auto& banks = presets::kitBanks();
     const auto target = presetsource::step(sourceOf(processor), delta, banks,
                                            [this](int slot) { return processor.userBank.isInit(slot); });
     if (target) loadBankKit(target->bank, target->index);
+}
+
+juce::String PluginEditor::kitName() const {
+    if (tavo::kSingleEdition)
+        return soundsource::name(singleSourceOf(processor), processor.kitName, presets::channelPresets(),
+                                 presets::sounds());
+    return processor.kitName;
 }
 
 juce::String PluginEditor::kitTitle() const {
@@ -80,6 +112,11 @@ juce::String PluginEditor::kitTitle() const {
 }
 
 bool PluginEditor::presetChanged() const {
+    if (tavo::kSingleEdition) {
+        const soundsource::References references{presets::kitBanks(), presets::channelPresets(), presets::sounds(),
+                                                 processor.loadedKit};
+        return soundsource::changed(processor.currentKit(), singleSourceOf(processor), references);
+    }
     const presetsource::References references{
         presets::kitBanks(), presets::channelPresets(), presets::sounds(),
         [this](int slot) { return processor.userBank.kit(slot); }, processor.loadedKit};
@@ -89,7 +126,8 @@ bool PluginEditor::presetChanged() const {
 void PluginEditor::randomKit() {
     const Kit current = processor.currentKit();
     processor.beginEdit();
-    for (int c = 0; c < PluginProcessor::kChannels; ++c) {
+    // Tavo Vivor Single draws its one channel alone.
+    for (int c = 0; c < PluginProcessor::kExposedChannels; ++c) {
         const auto ci = static_cast<size_t>(c);
         processor.loadChannel(c, randomizer::channel(current.channels[ci], random), current.velocityCurve[ci], false,
                               std::nullopt);

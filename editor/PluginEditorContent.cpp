@@ -6,12 +6,17 @@ PluginEditor::Content::Content(ui::Context& context, ui::Actions& actions, ui::B
     : statusStrip(context, actions), header(context, actions), browser(context, std::move(browserHost)) {
     addAndMakeVisible(statusStrip);
     addAndMakeVisible(header);
-    kitPage = std::make_unique<ui::KitPage>(context, actions);
-    addChildComponent(*kitPage);
-    for (int c = 0; c < PluginProcessor::kChannels; ++c) {
+    // Tavo Vivor Single has no kit page and one channel page, for channel 1, and
+    // its browser shows only the sounds.
+    if (!tavo::kSingleEdition) {
+        kitPage = std::make_unique<ui::KitPage>(context, actions);
+        addChildComponent(*kitPage);
+    }
+    for (int c = 0; c < PluginProcessor::kExposedChannels; ++c) {
         channelPages.push_back(std::make_unique<ui::ChannelPage>(context, actions, c));
         addChildComponent(*channelPages.back());
     }
+    if (tavo::kSingleEdition) browser.tab = ui::Browser::Tab::sounds;
     addChildComponent(browser);
     addAndMakeVisible(link);
     setComponentID(ui::LookAndFeel::contentId);
@@ -35,7 +40,9 @@ void PluginEditor::Content::layout(int page) {
     }
     for (size_t i = 0; i < channelPages.size(); ++i) {
         channelPages[i]->setBounds(0, 138, kDesignWidth, 762);
-        channelPages[i]->setVisible(!kitShown && page == static_cast<int>(i) + 1 && !browserOpen);
+        // The single edition's one page shows whatever the page number says.
+        const bool itsPage = tavo::kSingleEdition || page == static_cast<int>(i) + 1;
+        channelPages[i]->setVisible(!kitShown && itsPage && !browserOpen);
     }
     const int top = kitShown ? 152 : 138;
     browser.setBounds(0, top, kDesignWidth, kDesignHeight - top);

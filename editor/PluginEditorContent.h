@@ -12,6 +12,9 @@
 //   browser in the page's place while open (the page is hidden)
 //   link    1292, 869, 120, 17, always in front
 //
+// Tavo Vivor Single holds no kit page and one channel page (channel 1), shown
+// whenever the browser is closed; its browser stays on the sounds.
+//
 // Message thread only.
 
 #include "editor/Browser.h"

@@ -43,12 +43,15 @@ bool PluginEditor::isImportable(const juce::File& file) {
 }
 
 bool PluginEditor::isInterestedInFileDrag(const juce::StringArray& files) {
+    // Tavo Vivor Single imports nothing: its window refuses every drop.
+    if (tavo::kSingleEdition) return false;
     for (const auto& path : files)
         if (juce::File::isAbsolutePath(path) && isImportable(juce::File(path))) return true;
     return false;
 }
 
 void PluginEditor::filesDropped(const juce::StringArray& files, int, int) {
+    if (tavo::kSingleEdition) return;
     for (const auto& path : files)
         if (juce::File::isAbsolutePath(path) && isImportable(juce::File(path))) {
             importFile(juce::File(path));

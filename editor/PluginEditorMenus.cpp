@@ -14,10 +14,11 @@
 
 namespace {
 
-constexpr const char* kProgramTitle = "Tavo Vivor";
 constexpr int kChannels = PluginProcessor::kChannels;
 
 bool isChannel(int c) { return c >= 0 && c < kChannels; }
+// A channel the program shows (Tavo Vivor Single shows channel 1 alone).
+bool isShownChannel(int c) { return c >= 0 && c < PluginProcessor::kExposedChannels; }
 
 }  // namespace
 
@@ -42,15 +43,21 @@ juce::PopupMenu PluginEditor::mainMenu() {
         };
     };
     juce::PopupMenu menu;
-    menu.addItem("Browse kits and sounds", act([](PluginEditor& e) { e.browseKits(); }));
-    menu.addItem("Save to USER bank...", act([](PluginEditor& e) { e.saveToUserBank(); }));
-    menu.addItem("Init kit", act([](PluginEditor& e) { e.initKit(); }));
-    menu.addItem("Import .nd2p or .nd2_bank...", act([](PluginEditor& e) { e.chooseImportFile(); }));
+    if (tavo::kSingleEdition) {
+        // One channel, the sound library in place of kits and banks, no import.
+        menu.addItem("Browse sounds", act([](PluginEditor& e) { e.browseKits(); }));
+        menu.addItem("Init sound", act([](PluginEditor& e) { e.initSound(); }));
+    } else {
+        menu.addItem("Browse kits and sounds", act([](PluginEditor& e) { e.browseKits(); }));
+        menu.addItem("Save to USER bank...", act([](PluginEditor& e) { e.saveToUserBank(); }));
+        menu.addItem("Init kit", act([](PluginEditor& e) { e.initKit(); }));
+        menu.addItem("Import .nd2p or .nd2_bank...", act([](PluginEditor& e) { e.chooseImportFile(); }));
+    }
     menu.addSeparator();
     menu.addItem("Undo", processor.canUndo(), false, act([](PluginEditor& e) { e.processor.undo(); }));
     menu.addItem("Redo", processor.canRedo(), false, act([](PluginEditor& e) { e.processor.redo(); }));
     menu.addSeparator();
-    menu.addSectionHeader(juce::String(kProgramTitle) + " " + marvikostrel::kCurrentVersion);
+    menu.addSectionHeader(juce::String(tavo::programName()) + " " + marvikostrel::kCurrentVersion);
     if (newVersion.isNotEmpty())
         menu.addItem("Download version " + newVersion, act([](PluginEditor& e) { e.actions.openDownloadPage(); }));
     menu.addItem("Check for updates", true, marvikostrel::UpdateCheck::isEnabled(),
@@ -68,7 +75,7 @@ juce::PopupMenu PluginEditor::channelMenu(int c) {
         };
     };
     juce::String header = "Channel " + juce::String(c + 1);
-    if (isChannel(c)) {
+    if (isShownChannel(c)) {
         const auto& name = processor.channelNames[static_cast<size_t>(c)];
         if (name.isNotEmpty()) header << " " << ui::kDot << " " << name.toUpperCase();
     }
@@ -80,7 +87,8 @@ juce::PopupMenu PluginEditor::channelMenu(int c) {
     menu.addItem("Rename channel...", act([](PluginEditor& e, int ch) { e.renameChannel(ch); }));
     menu.addSeparator();
     menu.addItem("Browse sounds...", act([](PluginEditor& e, int ch) { e.actions.browseSounds(ch, nullptr); }));
-    menu.addItem("Random channel", act([](PluginEditor& e, int ch) { e.randomChannel(ch); }));
+    menu.addItem(tavo::kSingleEdition ? "Random sound" : "Random channel",
+                 act([](PluginEditor& e, int ch) { e.randomChannel(ch); }));
     menu.addItem("Copy channel", act([](PluginEditor& e, int ch) { e.copyChannel(ch); }));
     menu.addItem("Paste channel", act([](PluginEditor& e, int ch) { e.pasteChannel(ch); }));
     menu.addItem("Init channel", act([](PluginEditor& e, int ch) { e.initChannel(ch); }));
@@ -97,11 +105,25 @@ void PluginEditor::showChannelMenu(int channel, juce::Component* target) {
     popup(menu, target, {});
 }
 
-void PluginEditor::browseKits() { openBrowser(ui::Browser::Tab::kits, std::max(page - 1, 0)); }
+void PluginEditor::browseKits() {
+    if (tavo::kSingleEdition)
+        openBrowser(ui::Browser::Tab::sounds, 0);
+    else
+        openBrowser(ui::Browser::Tab::kits, std::max(page - 1, 0));
+}
 
 void PluginEditor::initKit() {
     processor.beginEdit();
     processor.loadKit(Kit{});
+    processor.presetBank = PluginProcessor::kPresetNone;
+    processor.presetIndex = -1;
+    processor.presetRandom = false;
+    processor.endEdit();
+}
+
+void PluginEditor::initSound() {
+    processor.beginEdit();
+    processor.loadChannel(0, tavo::ChannelParams(), 0, true, juce::String());
     processor.presetBank = PluginProcessor::kPresetNone;
     processor.presetIndex = -1;
     processor.presetRandom = false;
@@ -140,7 +162,7 @@ void PluginEditor::pasteChannel(int c) {
 }
 
 void PluginEditor::playChannel(int c) {
-    if (!isChannel(c)) return;
+    if (!isShownChannel(c)) return;
     processor.playRequests[c].fetch_add(1);
 }
 

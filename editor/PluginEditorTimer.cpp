@@ -70,8 +70,9 @@ void PluginEditor::timerCallback() {
     auto& strip = content->statusStrip;
     const double now = juce::Time::getMillisecondCounterHiRes();
 
-    // 2. Hits and meters.
-    for (int c = 0; c < PluginProcessor::kChannels; ++c) {
+    // 2. Hits and meters; Tavo Vivor Single shows channel 1 alone, and its
+    // strip keeps the meters of channels 2 to 6 at 0.
+    for (int c = 0; c < PluginProcessor::kExposedChannels; ++c) {
         const int hits = processor.hitCount[c].load();
         if (hits != strip.lastHits[c]) {
             strip.lastHits[c] = hits;
@@ -79,7 +80,7 @@ void PluginEditor::timerCallback() {
         }
         const float peak = processor.meter[c].exchange(0.0f);
         const float level = static_cast<float>(ui::Context::valueOf(context.param(c, kLevelIndex))) / kLevelReference;
-        const float v = context.muted(c) ? 0.0f : level * level * peak;
+        const float v = ui::silenced(context, c) ? 0.0f : level * level * peak;
         strip.meters[c] = std::max(strip.meters[c] - kMeterFall, meterTarget(v));
     }
     const float mainPeak = processor.meter[PluginProcessor::kChannels].exchange(0.0f);
@@ -88,11 +89,11 @@ void PluginEditor::timerCallback() {
 
     // 3. The strip's snapshot.
     ui::StatusStrip::Shown shown;
-    for (int c = 0; c < PluginProcessor::kChannels; ++c) {
+    for (int c = 0; c < PluginProcessor::kExposedChannels; ++c) {
         const auto ci = static_cast<size_t>(c);
         shown.flash[ci] = context.hitUntilMs[c] > now;
-        shown.muted[ci] = context.muted(c);
-        shown.tags[ci] = context.tag(c);
+        shown.muted[ci] = ui::silenced(context, c);
+        shown.tags[ci] = ui::stateTag(context, c);
         shown.meters[ci] = strip.meters[c];
     }
     shown.master = strip.masterMeter;

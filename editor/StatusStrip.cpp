@@ -96,11 +96,11 @@ void StatusStrip::paint(juce::Graphics& g) {
 
         float t = x + 32.0f;
         const juce::String number(i + 1);
-        g.setColour(context.muted(i) ? p.stripInkFaint : p.stripInk);
+        g.setColour(ui::silenced(context, i) ? p.stripInkFaint : p.stripInk);
         drawText(g, number, {t, 0.0f, 20.0f, 44.0f}, font, juce::Justification::centredLeft);
         t += font.getStringWidthFloat(number) + 8.0f;
 
-        const juce::String tag = context.tag(i);
+        const juce::String tag = ui::stateTag(context, i);
         if (tag == "SOLO") {
             const float tw = std::ceil(label(11.5f, true, 0.08f).getStringWidthFloat(tag)) + 12.0f;
             g.setColour(p.stripInk);

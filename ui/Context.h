@@ -5,6 +5,10 @@
 // (channel, parameter index) pair, tells whether a channel is silenced by mute or solo
 // and which state word its tags show, keeps the list of live parameter controls and
 // the parameter changed last, and carries the processor, editor and analyser pointers.
+// Tavo Vivor Single has no mute or solo: its Context has no muted() and no tag(),
+// and its look-ups use the bare parameter ids, so every channel number reaches the
+// one channel's parameters. Code shared by both programs asks silenced() and
+// stateTag() below, which answer for either.
 //
 // Parameter addressing: channel 0..5 (shown 1..6); index 0..33 a tavo::Param sound
 // parameter (12, echo_bpm, has no host parameter), 100 mute, 101 solo, 102..106 the
@@ -16,11 +20,15 @@
 // Message thread only; nothing is locked. The editor creates the Context before any
 // page or control and destroys it after all of them.
 
+#include "plugin/Edition.h"
+#include "plugin/HostParams.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 class PluginProcessor;
@@ -40,18 +48,50 @@ class HitAnalyser;
 // false); null when there is none, global then left as it was.
 const tavo::host::ParamDef* findDef(int index, bool& global);
 
-class Context {
+class Context;
+
+// The mute and solo questions of the six-channel program's Context (its base; the
+// single edition's Context has an empty base instead).
+template <class Self>
+class MuteQueries {
+public:
+    // Whether the channel is silenced: by its own mute, or by another channel's solo
+    // while its own solo is off. False for a negative channel; a parameter that is not
+    // found counts as off.
+    bool muted(int channel) const;
+
+    // The state word of a channel's tags: "MUTED", "SOLO", "SILENT" (another channel's
+    // solo silences it) or empty (also for a negative channel).
+    juce::String tag(int channel) const;
+
+    // Between these two (Context::TickScope) muted() works out each channel once
+    // and answers from that; outside it reads the parameters afresh.
+    void openTick() const {
+        tickMuted.fill(-1);
+        tickOpen = true;
+    }
+    void closeTick() const { tickOpen = false; }
+
+private:
+    bool mutedNow(int channel) const;
+
+    // muted() of channels 0..5 inside a tick: -1 not yet worked out, else 0 or 1.
+    mutable bool tickOpen = false;
+    mutable std::array<int8_t, 6> tickMuted{};
+};
+
+struct NoMuteQueries {
+    void openTick() const {}
+    void closeTick() const {}
+};
+
+class Context : public std::conditional_t<tavo::kSingleEdition, NoMuteQueries, MuteQueries<Context>> {
 public:
     Context(PluginProcessor* processor, PluginEditor* editor);
 
     // The host parameter of (channel, index), null when none answers to the pair.
     // Every answer, null included, is cached under channel x 1000 + index + 1000.
     juce::RangedAudioParameter* param(int channel, int index) const;
-
-    // Whether the channel is silenced: by its own mute, or by another channel's solo
-    // while its own solo is off. False for a negative channel; a parameter that is not
-    // found counts as off.
-    bool muted(int channel) const;
 
     // While one exists, muted() works out each channel once and answers from that:
     // the editor's refresh tick asks it for the strip, the columns, the pages and
@@ -60,18 +100,14 @@ public:
     // parameters afresh. Not nested.
     class TickScope {
     public:
-        explicit TickScope(const Context& context);
-        ~TickScope();
+        explicit TickScope(const Context& c) : context(c) { context.openTick(); }
+        ~TickScope() { context.closeTick(); }
         TickScope(const TickScope&) = delete;
         TickScope& operator=(const TickScope&) = delete;
 
     private:
         const Context& context;
     };
-
-    // The state word of a channel's tags: "MUTED", "SOLO", "SILENT" (another channel's
-    // solo silences it) or empty (also for a negative channel).
-    juce::String tag(int channel) const;
 
     // The key under which param() caches a pair.
     static int cacheKey(int channel, int index) { return channel * 1000 + index + 1000; }
@@ -95,14 +131,68 @@ public:
     // Every look-up made so far; the set of host parameters never changes, so an
     // entry is never invalidated.
     mutable std::map<int, juce::RangedAudioParameter*> cache;
-
-private:
-    bool mutedNow(int channel) const;
-
-    // The answers of muted() for channels 0..5 inside a TickScope: -1 not yet
-    // worked out, else 0 or 1.
-    mutable bool tickOpen = false;
-    mutable std::array<int8_t, 6> tickMuted{};
 };
+
+// The six-channel program's mute and solo questions, made only where a Context
+// has them.
+inline constexpr int kMuteChannels = 6;
+
+template <class Self>
+inline bool MuteQueries<Self>::muted(int channel) const {
+    if (!tickOpen || channel < 0 || channel >= kMuteChannels)
+        return mutedNow(channel);
+    auto& known = tickMuted[static_cast<size_t>(channel)];
+    if (known < 0)
+        known = mutedNow(channel) ? 1 : 0;
+    return known != 0;
+}
+
+template <class Self>
+inline bool MuteQueries<Self>::mutedNow(int channel) const {
+    const auto& self = static_cast<const Self&>(*this);
+    if (channel < 0)
+        return false;
+    if (Self::valueOf(self.param(channel, tavo::host::kMute)) != 0)
+        return true;
+    bool anySolo = false;
+    for (int c = 0; c < kMuteChannels && !anySolo; ++c)
+        anySolo = Self::valueOf(self.param(c, tavo::host::kSolo)) != 0;
+    if (!anySolo)
+        return false;
+    return Self::valueOf(self.param(channel, tavo::host::kSolo)) == 0;
+}
+
+template <class Self>
+inline juce::String MuteQueries<Self>::tag(int channel) const {
+    const auto& self = static_cast<const Self&>(*this);
+    if (channel < 0)
+        return {};
+    if (Self::valueOf(self.param(channel, tavo::host::kMute)) != 0)
+        return "MUTED";
+    if (Self::valueOf(self.param(channel, tavo::host::kSolo)) != 0)
+        return "SOLO";
+    if (muted(channel))
+        return "SILENT";
+    return {};
+}
+
+
+// Whether a channel is silenced by mute or solo (never in the single edition).
+template <class C>
+bool silenced(const C& context, int channel) {
+    if constexpr (requires { context.muted(channel); })
+        return context.muted(channel);
+    else
+        return false;
+}
+
+// The state word a channel's tags show (always empty in the single edition).
+template <class C>
+juce::String stateTag(const C& context, int channel) {
+    if constexpr (requires { context.tag(channel); })
+        return context.tag(channel);
+    else
+        return {};
+}
 
 }  // namespace ui

@@ -181,7 +181,7 @@ void ParamControl::refresh() {
     const auto text = caption();
     const bool used = !dim();
     const auto& palette = theme::palette();
-    const auto colour = ctx.muted(channel) ? palette.bgMuted : palette.bg;
+    const auto colour = silenced(ctx, channel) ? palette.bgMuted : palette.bg;
     if (v == shownValue && text == shownLabel && used == shownInUse && colour == shownColour)
         return;
     shownValue = v;

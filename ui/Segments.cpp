@@ -55,7 +55,7 @@ void Segments::paint(juce::Graphics& g) {
         if (seg.first <= v && v <= seg.last) {
             g.setColour(dimmed(p.ink, dark));
             g.fillRect(box);
-            g.setColour(ctx.muted(channel) ? p.bgMuted : p.bg);
+            g.setColour(silenced(ctx, channel) ? p.bgMuted : p.bg);
             drawText(g, seg.first == seg.last ? seg.label : shortText(v), box, font,
                      juce::Justification::centred);
         } else {

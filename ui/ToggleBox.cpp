@@ -18,7 +18,7 @@ void ToggleBox::paint(juce::Graphics& g) {
     if (value() != 0) {
         g.setColour(p.ink);
         g.fillRect(bounds);
-        g.setColour(ctx.muted(channel) ? p.bgMuted : p.bg);
+        g.setColour(silenced(ctx, channel) ? p.bgMuted : p.bg);
     } else {
         g.setColour(hover ? p.ink : p.inkDim);
         g.drawRect(bounds, 1.0f);

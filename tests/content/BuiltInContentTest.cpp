@@ -166,6 +166,29 @@ TEST(BuiltInContentTest, RoleOfName) {
         EXPECT_EQ(presets::roleOfName(juce::String::fromUTF8(c.name)), c.role) << c.name;
 }
 
+TEST(BuiltInContentTest, SoundDisplayName) {
+    struct Case {
+        const char* name;
+        const char* kit;
+        const char* shown;
+    };
+    // A preset sound has no kit name and shows its name alone; a kit sound adds a
+    // middle dot between spaces and the kit name. Nothing is trimmed or upper-cased.
+    const std::vector<Case> cases = {
+        {"Deep Kick", "", "Deep Kick"},
+        {"KICK", "PUNCHY STUDIO", "KICK \xc2\xb7 PUNCHY STUDIO"},
+        {" snare ", "Room kit", " snare  \xc2\xb7 Room kit"},
+        {"", "LONELY", " \xc2\xb7 LONELY"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        Sound s;
+        s.name = juce::String::fromUTF8(c.name);
+        s.kit = juce::String::fromUTF8(c.kit);
+        EXPECT_EQ(s.displayName(), juce::String::fromUTF8(c.shown)) << c.name << " / " << c.kit;
+    }
+}
+
 // The embedded documents.
 
 TEST(BuiltInContentTest, EmbeddedResourcesAreTheFourDocumentsInOrder) {
