@@ -64,20 +64,23 @@ public:
     // solo silences it) or empty (also for a negative channel).
     juce::String tag(int channel) const;
 
-    // Between these two (Context::TickScope) muted() works out each channel once
-    // and answers from that; outside it reads the parameters afresh.
+    // Between these two (Context::TickScope) muted() and tag() work out each
+    // channel once and answer from that; outside they read the parameters afresh.
     void openTick() const {
-        tickMuted.fill(-1);
+        tickStates.fill(-1);
         tickOpen = true;
     }
     void closeTick() const { tickOpen = false; }
 
 private:
-    bool mutedNow(int channel) const;
+    // A channel's state: what its tags show, which also tells whether it is silenced.
+    enum State : int8_t { clear, ownMute, ownSolo, silent };
+    State state(int channel) const;
+    State stateNow(int channel) const;
 
-    // muted() of channels 0..5 inside a tick: -1 not yet worked out, else 0 or 1.
+    // The states of channels 0..5 inside a tick, -1 while not yet worked out.
     mutable bool tickOpen = false;
-    mutable std::array<int8_t, 6> tickMuted{};
+    mutable std::array<int8_t, 6> tickStates{};
 };
 
 struct NoMuteQueries {
@@ -138,41 +141,45 @@ public:
 inline constexpr int kMuteChannels = 6;
 
 template <class Self>
-inline bool MuteQueries<Self>::muted(int channel) const {
+inline typename MuteQueries<Self>::State MuteQueries<Self>::state(int channel) const {
     if (!tickOpen || channel < 0 || channel >= kMuteChannels)
-        return mutedNow(channel);
-    auto& known = tickMuted[static_cast<size_t>(channel)];
+        return stateNow(channel);
+    auto& known = tickStates[static_cast<size_t>(channel)];
     if (known < 0)
-        known = mutedNow(channel) ? 1 : 0;
-    return known != 0;
+        known = stateNow(channel);
+    return static_cast<State>(known);
 }
 
 template <class Self>
-inline bool MuteQueries<Self>::mutedNow(int channel) const {
+inline typename MuteQueries<Self>::State MuteQueries<Self>::stateNow(int channel) const {
     const auto& self = static_cast<const Self&>(*this);
     if (channel < 0)
-        return false;
+        return clear;
     if (Self::valueOf(self.param(channel, tavo::host::kMute)) != 0)
-        return true;
-    bool anySolo = false;
-    for (int c = 0; c < kMuteChannels && !anySolo; ++c)
-        anySolo = Self::valueOf(self.param(c, tavo::host::kSolo)) != 0;
-    if (!anySolo)
-        return false;
-    return Self::valueOf(self.param(channel, tavo::host::kSolo)) == 0;
+        return ownMute;
+    if (Self::valueOf(self.param(channel, tavo::host::kSolo)) != 0)
+        return ownSolo;
+    // Neither switch of its own is on: silenced when any other channel is soloed.
+    for (int c = 0; c < kMuteChannels; ++c)
+        if (Self::valueOf(self.param(c, tavo::host::kSolo)) != 0)
+            return silent;
+    return clear;
+}
+
+template <class Self>
+inline bool MuteQueries<Self>::muted(int channel) const {
+    const State s = state(channel);
+    return s == ownMute || s == silent;
 }
 
 template <class Self>
 inline juce::String MuteQueries<Self>::tag(int channel) const {
-    const auto& self = static_cast<const Self&>(*this);
-    if (channel < 0)
-        return {};
-    if (Self::valueOf(self.param(channel, tavo::host::kMute)) != 0)
-        return "MUTED";
-    if (Self::valueOf(self.param(channel, tavo::host::kSolo)) != 0)
-        return "SOLO";
-    if (muted(channel))
-        return "SILENT";
+    switch (state(channel)) {
+        case ownMute: return "MUTED";
+        case ownSolo: return "SOLO";
+        case silent: return "SILENT";
+        case clear: break;
+    }
     return {};
 }
 

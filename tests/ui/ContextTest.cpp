@@ -137,7 +137,8 @@ TEST_F(ContextTest, MuteAndSoloTruthTable) {
     }
 }
 
-// Inside a tick each channel is worked out once: the same answers as outside, kept
+// Inside a tick each channel is worked out once: the same answers (silenced and tag
+// word) as outside, kept
 // for the rest of the tick even when a switch changes, fresh again in the next tick.
 TEST_F(ContextTest, ATickAnswersMuteAndSoloAsItFoundThem) {
     const unsigned mutes[] = {0, 1u << 1, 1u << 0, 0, 0x3F};
@@ -148,15 +149,24 @@ TEST_F(ContextTest, ATickAnswersMuteAndSoloAsItFoundThem) {
             setSwitch(ch, tavo::host::kSolo, (solos[k] >> ch) & 1u);
         }
         bool outside[6];
-        for (int ch = 0; ch < 6; ++ch) outside[ch] = context->muted(ch);
+        juce::String tags[6];
+        for (int ch = 0; ch < 6; ++ch) {
+            outside[ch] = context->muted(ch);
+            tags[ch] = context->tag(ch);
+        }
         {
             const ui::Context::TickScope tick(*context);
-            for (int ch = -1; ch < 6; ++ch)
+            for (int ch = -1; ch < 6; ++ch) {
                 EXPECT_EQ(context->muted(ch), ch >= 0 && outside[ch]) << k << ", channel " << ch;
+                EXPECT_EQ(context->tag(ch), ch >= 0 ? tags[ch] : juce::String()) << k << ", channel " << ch;
+            }
             // Channel 2 soloed in the middle of the tick: this tick still answers as
             // it began, for every channel.
             setSwitch(2, tavo::host::kSolo, true);
-            for (int ch = 0; ch < 6; ++ch) EXPECT_EQ(context->muted(ch), outside[ch]) << k << ", channel " << ch;
+            for (int ch = 0; ch < 6; ++ch) {
+                EXPECT_EQ(context->muted(ch), outside[ch]) << k << ", channel " << ch;
+                EXPECT_EQ(context->tag(ch), tags[ch]) << k << ", channel " << ch;
+            }
         }
         // Outside the tick, and in the next one, the solo counts.
         const bool muted2 = (mutes[k] >> 2) & 1u;
