@@ -1,5 +1,6 @@
 #include "editor/Browser.h"
 
+#include "plugin/Edition.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/Preview.h"
 
@@ -31,9 +32,17 @@ PluginProcessor& Browser::processor() const {
 
 void Browser::open(Tab t, int ch) {
     PluginProcessor& p = processor();
-    channel = std::clamp(ch, 0, Kit::kNumChannels - 1);
-    p.userBank.reload();
-    fillContent(p.userBank);
+    if (tavo::kSingleEdition) {
+        // Tavo Vivor Single browses the library's sounds for its one channel: no
+        // kits, no USER bank, whatever the caller asks for.
+        t = Tab::sounds;
+        channel = 0;
+        fillLibrary();
+    } else {
+        channel = std::clamp(ch, 0, Kit::kNumChannels - 1);
+        p.userBank.reload();
+        fillContent(p.userBank);
+    }
     if (t == Tab::sounds) {
         const juce::String role = roleOfName(p.channelNames[static_cast<size_t>(channel)]);
         if (role.isNotEmpty())

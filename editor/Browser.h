@@ -12,11 +12,16 @@
 // the processor, the scrolled list, drawing and input. Coordinates are design
 // pixels of the browser's own space; the editor scales the whole content.
 //
+// Tavo Vivor Single uses only the sounds tab, for its one channel, with the
+// library's sounds alone: no tab buttons or Tab key, no target channel buttons,
+// the title "SOUNDS" where the tabs stand.
+//
 // Files: Browser.cpp (opening, tabs, filter, following the processor, loading,
 // cursor, previews), BrowserDrawing.cpp (layout and painting), BrowserInput.cpp
 // (mouse, keys, tooltips). Message thread only.
 
 #include "editor/BrowserModel.h"
+#include "plugin/Edition.h"
 #include "ui/Context.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,7 +70,8 @@ public:
     ~Browser() override;
 
     // Refills the browser from the library, the USER bank file and the processor,
-    // and shows a tab for a target channel (clamped to 0..5).
+    // and shows a tab for a target channel (clamped to 0..5). Tavo Vivor Single
+    // ignores both: it always shows the library's sounds for channel 1.
     void open(Tab tab, int channel);
     void setTab(Tab tab);
     void setFilter(const juce::String& role);
@@ -94,8 +100,9 @@ public:
 
     // The tooltip for a point of the browser (whole design pixels).
     juce::String tooltipAt(juce::Point<int> p) const;
-    // The x of the preview switch on the shown tab.
-    float previewX() const { return tab == Tab::kits ? 1140.0f : 864.0f; }
+    // The x of the preview switch on the shown tab (Tavo Vivor Single, without the
+    // channel buttons, keeps it where the kits tab has it).
+    float previewX() const { return tab == Tab::kits || tavo::kSingleEdition ? 1140.0f : 864.0f; }
     // The title and info line the top band shows for the cursor row.
     juce::String title() const;
     juce::String infoLine() const;

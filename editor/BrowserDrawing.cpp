@@ -165,11 +165,16 @@ void Browser::paint(juce::Graphics& g) {
     g.setColour(p.line);
     g.fillRect(Rectangle<float>(259.0f, 2.0f, 1.0f, std::max(0.0f, h - 2.0f)));
 
-    // 2. Tabs.
-    g.setColour(p.ink);
-    g.drawRect(Rectangle<float>(28.0f, 22.0f, 204.0f, 30.0f), 1.0f);
+    // 2. Tabs; Tavo Vivor Single, with one tab, names it instead.
     const juce::Font tabFont = labelFont(14.0f, true);
-    for (int t = 0; t < 2; ++t) {
+    if (tavo::kSingleEdition) {
+        g.setColour(p.ink);
+        drawText(g, "SOUNDS", {28.0f, 22.0f, 204.0f, 30.0f}, display(22.0f, 0.01f), Justification::centredLeft);
+    } else {
+        g.setColour(p.ink);
+        g.drawRect(Rectangle<float>(28.0f, 22.0f, 204.0f, 30.0f), 1.0f);
+    }
+    for (int t = 0; t < 2 && !tavo::kSingleEdition; ++t) {
         const Rectangle<float> button(28.0f + 102.0f * static_cast<float>(t), 22.0f, 102.0f, 30.0f);
         const bool shown = static_cast<int>(tab) == t;
         if (shown) {
@@ -191,7 +196,7 @@ void Browser::paint(juce::Graphics& g) {
     drawText(g, "ESC: BACK TO THE PAGE", {28.0f, h - 63.0f, 204.0f, 19.0f}, hintFont, Justification::centredLeft);
 
     // 5. Title; 6. info line.
-    const float titleWidth = soundsTab ? 552.0f : 828.0f;
+    const float titleWidth = soundsTab && !tavo::kSingleEdition ? 552.0f : 828.0f;
     g.setColour(p.ink);
     drawText(g, title(), {288.0f, 18.0f, titleWidth, 32.0f}, display(22.0f, 0.01f), Justification::centredLeft);
     g.setColour(p.inkDim);
@@ -210,8 +215,8 @@ void Browser::paint(juce::Graphics& g) {
     }
     drawText(g, "PREVIEW", sw, tabFont, Justification::centred);
 
-    // 8. Target channel of the sounds tab.
-    if (soundsTab) {
+    // 8. Target channel of the sounds tab (Tavo Vivor Single has one channel).
+    if (soundsTab && !tavo::kSingleEdition) {
         g.setColour(p.inkDim);
         drawText(g, "LOAD INTO", {962.0f, 22.0f, 80.0f, 26.0f}, labelFont(14.0f), Justification::centredRight);
         g.drawRect(Rectangle<float>(1052.0f, 22.0f, 180.0f, 26.0f), 1.0f);

@@ -40,12 +40,12 @@ void Browser::mouseUp(const juce::MouseEvent& e) {
     const float x = e.position.x;
     const float y = e.position.y;
 
-    if (inRange(y, 22.0f, 52.0f) && inRange(x, 28.0f, 130.0f)) {
+    if (!tavo::kSingleEdition && inRange(y, 22.0f, 52.0f) && inRange(x, 28.0f, 130.0f)) {
         if (tab != Tab::kits)
             setTab(Tab::kits);
         return;
     }
-    if (inRange(y, 22.0f, 52.0f) && inRange(x, 130.0f, 232.0f)) {
+    if (!tavo::kSingleEdition && inRange(y, 22.0f, 52.0f) && inRange(x, 130.0f, 232.0f)) {
         if (tab != Tab::sounds)
             setTab(Tab::sounds);
         return;
@@ -72,7 +72,7 @@ void Browser::mouseUp(const juce::MouseEvent& e) {
             repaint();
             return;
         }
-        if (tab == Tab::sounds) {
+        if (tab == Tab::sounds && !tavo::kSingleEdition) {
             for (int k = 0; k < Kit::kNumChannels; ++k) {
                 const float left = 1052.0f + 30.0f * static_cast<float>(k);
                 if (inRange(x, left, left + 30.0f)) {
@@ -108,6 +108,8 @@ bool Browser::keyPressed(const juce::KeyPress& key) {
     };
 
     if (code == juce::KeyPress::tabKey) {
+        if (tavo::kSingleEdition)
+            return false;  // one tab only
         setTab(tab == Tab::kits ? Tab::sounds : Tab::kits);
         return true;
     }
@@ -175,9 +177,9 @@ juce::String Browser::tooltipAt(juce::Point<int> pt) const {
     const bool soundsTab = tab == Tab::sounds;
     const int px = static_cast<int>(previewX());
 
-    if (within(x, 28, 129) && within(y, 22, 51))
+    if (!tavo::kSingleEdition && within(x, 28, 129) && within(y, 22, 51))
         return "Whole kits from the FACTORY, TECHNO/ELECTRO and USER banks (Tab switches)";
-    if (within(x, 130, 231) && within(y, 22, 51))
+    if (!tavo::kSingleEdition && within(x, 130, 231) && within(y, 22, 51))
         return "Single sounds, to load into one channel (Tab switches)";
     if (within(y, 22, 47)) {
         if (x >= px && x < px + 92)
@@ -187,7 +189,7 @@ juce::String Browser::tooltipAt(juce::Point<int> pt) const {
         if (!soundsTab && within(x, 1252, 1335))
             return "Load the selected kit (Enter or double-click). Undo goes back";
         if (soundsTab) {
-            for (int k = 0; k < Kit::kNumChannels; ++k) {
+            for (int k = 0; k < Kit::kNumChannels && !tavo::kSingleEdition; ++k) {
                 if (!within(x, 1052 + 30 * k, 1081 + 30 * k))
                     continue;
                 const juce::String name = processor().channelNames[static_cast<size_t>(k)];

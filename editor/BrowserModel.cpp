@@ -61,14 +61,18 @@ Sound BrowserModel::userSound(const Kit& kit, int c) const {
     return s;
 }
 
-void BrowserModel::fillContent(const UserBank& userBank) {
+void BrowserModel::fillLibrary() {
     sounds = *library.sounds;
     factoryCount = static_cast<int>(sounds.size());
     soundKeys.clear();
     soundKeys.reserve(sounds.size());
     for (const auto& s : sounds)
         soundKeys.push_back(soundKey(s.params, s.velocityCurve));
+    userKits.clear();
+}
 
+void BrowserModel::fillContent(const UserBank& userBank) {
+    fillLibrary();
     userKits.assign(UserBank::kNumSlots, Kit{});
     std::set<std::string> listed(soundKeys.begin(), soundKeys.end());
     for (int slot = 0; slot < UserBank::kNumSlots; ++slot) {

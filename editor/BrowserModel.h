@@ -93,6 +93,8 @@ public:
     // Refills sounds, soundKeys, userKits and factoryCount from the library and the
     // USER bank as it is in memory (the caller reloads the file first).
     void fillContent(const UserBank& userBank);
+    // The same from the library alone: no USER sounds, no USER kits.
+    void fillLibrary();
 
     // The role order of the sounds tab: the library's roles, then "OTHER" when a
     // USER sound has it.

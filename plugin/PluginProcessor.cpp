@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -441,6 +442,11 @@ void PluginProcessor::pullSamples(const BlockOutputs& outputs, int n) {
         }
         if (resampler.pushed() < needed)
             renderUpTo(std::max<int64_t>(needed, std::min<int64_t>(blockFrames, resampler.pushed() + kRenderRun)));
+        // Samples that are silent in every active output stay the cleared buffer's zeros.
+        if (const int silent = resampler.skipZeros(n - s, outputs.mask); silent > 0) {
+            s += silent;
+            continue;
+        }
         resampler.pull(values, count, outputs.mask);
         for (int q = 0; q < count; ++q, ++s) {
             const float* sample = values + q * kPushedValues;
@@ -482,6 +488,8 @@ void PluginProcessor::renderFrames(int count) {
     tavo::Engine& engine = *bridge.engine;
     const int64_t first = resampler.pushed();
 
+    // Frames whose every bus word is zero are marked rather than converted.
+    bool runSounding = false;
     for (int k = 0; k < count; ++k) {
         const int64_t f = first + k;
         while (eventRead != eventWrite && events[eventRead].frame <= f) {
@@ -497,8 +505,16 @@ void PluginProcessor::renderFrames(int count) {
 
         for (int c = 0; c < kExposedChannels; ++c)
             peak[c] = std::max(peak[c], magnitude(taps.eqOut[static_cast<size_t>(c)]));
-        peak[6] = std::max({peak[6], magnitude(frameOut[0][0]), magnitude(frameOut[0][1])});
 
+        int any = 0;
+        for (int b = 0; b < kOutputBuses; ++b)
+            any |= frameOut[static_cast<size_t>(b)][0] | frameOut[static_cast<size_t>(b)][1];
+        runPreview[0][k] = 0.0f;
+        runPreview[1][k] = 0.0f;
+        runSilent[k] = any == 0;
+        if (any == 0) continue;
+        runSounding = true;
+        peak[6] = std::max({peak[6], magnitude(frameOut[0][0]), magnitude(frameOut[0][1])});
         float* values = runValues[k];
         for (int b = 0; b < kOutputBuses; ++b) {
             for (int side = 0; side < 2; ++side) {
@@ -507,21 +523,38 @@ void PluginProcessor::renderFrames(int count) {
                 values[2 * b + side] = static_cast<float>(v) * kBusScale;
             }
         }
-        runPreview[0][k] = 0.0f;
-        runPreview[1][k] = 0.0f;
     }
 
     // Each voice over the whole run: the voices are independent of each other and
     // of the main engine, and every frame's sum still adds them in slot order.
+    bool previewSounding = false;
     for (auto* voice : activePreviews) {
         if (voice == nullptr) continue;
         for (int k = 0; k < count && !voice->done; ++k) voice->render(first + k, runPreview[0][k], runPreview[1][k]);
+        previewSounding = true;
+    }
+    if (previewSounding) {
+        // A voice that gave nothing but +0.0 leaves the run as silent as it was.
+        uint32_t bits = 0;
+        for (int side = 0; side < 2; ++side)
+            for (int k = 0; k < count; ++k) bits |= std::bit_cast<uint32_t>(runPreview[side][k]);
+        previewSounding = bits != 0;
     }
 
+    if (!runSounding && !previewSounding) {
+        resampler.pushZeros(count);
+        return;
+    }
     for (int k = 0; k < count; ++k) {
         float* values = runValues[k];
-        values[0] += runPreview[0][k];
-        values[1] += runPreview[1][k];
+        if (runSilent[k]) {
+            std::fill_n(values, kPushedValues, 0.0f);
+            values[0] = 0.0f + runPreview[0][k];
+            values[1] = 0.0f + runPreview[1][k];
+        } else {
+            values[0] += runPreview[0][k];
+            values[1] += runPreview[1][k];
+        }
         resampler.push(values);
     }
 }

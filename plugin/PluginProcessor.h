@@ -268,6 +268,7 @@ public:
     std::array<std::array<int, 2>, 7> frameOut{};  // (audio) bus values of the last frame
     float runValues[kRenderRun][kBusValues] = {};  // (audio) the pushed values of a run
     float runPreview[2][kRenderRun] = {};          // (audio) the previews' sum per frame, left and right
+    bool runSilent[kRenderRun] = {};               // (audio) frames of the run whose bus words are all zero
 
     std::atomic<PreviewVoice*> pendingPreview{nullptr};
     std::atomic<PreviewVoice*> retiredPreviews[kRetiredPreviews];

@@ -2,6 +2,7 @@
 
 #include "engine/core/EngineConstants.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -86,7 +87,6 @@ void Resampler::setup(double hostRate, int channels) {
     const long long scaled = (d - nextFrame_ * up_) * kPhases;
     nextPhase_ = static_cast<int>(scaled / up_);
     nextFraction_ = scaled % up_;
-    nextFrac_ = static_cast<float>(static_cast<double>(nextFraction_) / static_cast<double>(up_));
     const long long step = down_ * kPhases;
     stepFrames_ = step / up_ / kPhases;
     stepPhase_ = static_cast<int>(step / up_ % kPhases);
@@ -190,7 +190,39 @@ void Resampler::advance() {
         nextPhase_ -= kPhases;
         ++nextFrame_;
     }
-    nextFrac_ = static_cast<float>(static_cast<double>(nextFraction_) / static_cast<double>(up_));
+}
+
+void Resampler::pushZeros(int count) {
+    if (count <= 0) return;
+    const size_t ring = static_cast<size_t>(ringLength_);
+    const size_t groups = static_cast<size_t>(groups_);
+    for (int g = 0; g < groups_; ++g) {
+        // The ring holds frames pushed - R .. pushed - 1 (or setup's zeros).
+        if (lastSounding_[g] < pushed_ - ringLength_) continue;
+        for (int k = 0; k < count; ++k) {
+            const size_t pos = static_cast<size_t>(pushed_ + k) & (ring - 1);
+            rings_[pos * groups + static_cast<size_t>(g)] = Lanes{};
+            rings_[(pos + ring) * groups + static_cast<size_t>(g)] = Lanes{};
+        }
+    }
+    pushed_ += count;
+}
+
+int Resampler::skipZeros(int count, unsigned mask) {
+    // The last sounding frame of the groups the mask reads.
+    long long lastSounding = std::numeric_limits<long long>::min();
+    for (int g = 0; g < groups_; ++g)
+        if ((mask >> (g * kLanes)) & 0xFu) lastSounding = std::max(lastSounding, lastSounding_[g]);
+    int skipped = 0;
+    while (skipped < count) {
+        // The conditions under which a pull leaves every group out (pullSome).
+        const long long first = nextFrame_ + 1 - halfLength_;
+        if (first + taps_ > pushed_ || first < pushed_ - ringLength_ || lastSounding >= first) break;
+        ++pulled_;
+        advance();
+        ++skipped;
+    }
+    return skipped;
 }
 
 namespace {
@@ -352,7 +384,7 @@ void Resampler::pullSome(float* out, int count, unsigned mask) {
     for (int q = 0; q < count; ++q) {
         const long long k = nextFrame_;
         const int phase = nextPhase_;
-        frac[q] = nextFrac_;
+        frac[q] = nextFrac();
         ++pulled_;
         advance();
 

@@ -55,6 +55,11 @@ public:
 
     // Stores frame[0..channels-1], one value per channel.
     void push(const float* frame);
+    // Stores `count` frames of +0.0 in every channel: exactly what `count` pushes of
+    // such frames give. A group whose ring holds nothing but zeros already (its last
+    // sounding frame a whole ring back) is not written, so a long silence costs
+    // next to nothing.
+    void pushZeros(int count);
     // Writes device sample number `pulled` of every channel into out[0..channels-1];
     // a channel whose bit in mask is clear gets 0 without computation.
     void pull(float* out, unsigned mask) { pullSome(out, 1, mask); }
@@ -64,6 +69,13 @@ public:
     // of each sample's taps overlap with those of the others.
     void pull(float* out, int count, unsigned mask);
     static constexpr int kBatch = 4;
+    // Moves on over the next device samples, at most `count`, whose every channel
+    // with its bit set in mask would be pulled as 0 from the frames pushed so far
+    // (the whole window of each pushed, and all +0.0 in those channels' groups),
+    // and returns how many: exactly the state those pulls leave, their outputs
+    // being all 0. Stops at the first sample that needs a frame not yet pushed or
+    // a sounding one.
+    int skipZeros(int count, unsigned mask);
 
     int hostRate() const { return hostRate_; }
     long long up() const { return up_; }
@@ -87,6 +99,9 @@ private:
     long long framesNeededForAny(long long n) const;
     // Moves the position of the next pull on by one device sample.
     void advance();
+    // The fraction of the next pull's position between two phase rows, fraction / up
+    // in single precision.
+    float nextFrac() const { return static_cast<float>(static_cast<double>(nextFraction_) / static_cast<double>(up_)); }
     // Pulls 1..kBatch samples.
     void pullSome(float* out, int count, unsigned mask);
     // Decodes a pull mask into the active groups.
@@ -119,7 +134,6 @@ private:
     long long nextFrame_ = 0;          // k
     int nextPhase_ = 0;
     long long nextFraction_ = 0;
-    float nextFrac_ = 0.0f;            // fraction / up in single precision
     long long stepFrames_ = 0;
     int stepPhase_ = 0;
     long long stepFraction_ = 0;

@@ -6,7 +6,7 @@
 #include "tests/support/Picture.h"
 #include "editor/Browser.h"
 #include "plugin/PluginProcessor.h"
-#include "tests/editor/BrowserFixture.h"
+#include "tests/support/BrowserFixture.h"
 #include "ui/LookAndFeel.h"
 #include "ui/Theme.h"
 

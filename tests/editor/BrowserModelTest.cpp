@@ -2,7 +2,7 @@
 // and jump entries of both tabs, and the look-ups on them.
 
 #include "editor/BrowserModel.h"
-#include "tests/editor/BrowserFixture.h"
+#include "tests/support/BrowserFixture.h"
 #include "ui/Theme.h"
 
 #include <gtest/gtest.h>

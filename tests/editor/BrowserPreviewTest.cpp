@@ -4,7 +4,7 @@
 // took it freed on the message thread, while the audio thread neither
 // allocates nor frees.
 
-#include "tests/editor/BrowserFixture.h"
+#include "tests/support/BrowserFixture.h"
 #include "tests/plugin/ProcessorTestSupport.h"
 #include "tests/support/AllocationCounter.h"
 

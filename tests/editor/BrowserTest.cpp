@@ -2,7 +2,7 @@
 // current row after loads and edits, keys, mouse, scrolling and tooltips.
 
 #include "editor/KitLoading.h"
-#include "tests/editor/BrowserFixture.h"
+#include "tests/support/BrowserFixture.h"
 #include "tests/plugin/ProcessorTestSupport.h"
 #include "ui/Theme.h"
 

@@ -8,10 +8,13 @@
 #include "ProcessorTestSupport.h"
 #include "engine/core/EngineConstants.h"
 #include "plugin/Preview.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 
 namespace {
@@ -181,7 +184,8 @@ Recording runBoth(PluginProcessor& p, Reference& ref, const std::vector<std::vec
             for (int side = 0; side < 2; ++side)
                 for (int s = 0; s < n; ++s) {
                     const float want = sounding ? expected[size_t(s)][size_t(2 * k + side)] : 0.0f;
-                    EXPECT_EQ(buffer.getSample(first + side, s), want) << "bus " << k << " side " << side;
+                    EXPECT_EQ(std::bit_cast<uint32_t>(buffer.getSample(first + side, s)), std::bit_cast<uint32_t>(want))
+                        << "bus " << k << " side " << side << " sample " << s;
                 }
         }
     }
@@ -269,6 +273,67 @@ TEST(AudioOutput, APreviewAndNotesMatchTheFrameByFrameChainAtEveryBlockSize) {
         if (!ref.sounded) GTEST_SKIP() << "the engine renders silence";
         EXPECT_GE(twin->nextHit, 3) << "block size " << n;
         EXPECT_GT(peakOf(run.channels[0]), 0.0f) << "block size " << n;
+    }
+}
+
+// Long silences (every bus and the resampler's whole history at zero), hits right
+// after them at a block's first and last sample, a separate output that carries
+// only zeros between its channel's hits, and a preview that starts, sounds and
+// ends: the processor plays what the frame by frame chain plays, bit for bit, at
+// the common device rates and an odd block size; its silent blocks allocate nothing.
+TEST(AudioOutput, SilencesBetweenHitsAndAPreviewMatchTheFrameByFrameChain) {
+    Kit kit;
+    for (auto& ch : kit.channels) {
+        ch[tavo::Param::level] = 50;
+        ch[tavo::Param::click_level] = 50;
+        ch[tavo::Param::tone_decay] = 10;
+    }
+    struct Case { double rate; int n; };
+    const Case cases[] = {{44100.0, 512}, {48000.0, 512}, {48000.0, 97}, {96000.0, 1024}};
+    for (const auto& [rate, n] : cases) {
+        SCOPED_TRACE(rate);
+        SCOPED_TRACE(n);
+        PluginProcessor p;
+        ASSERT_TRUE(enableOutputs(p, {2}));
+        p.output[1] = 2;  // channel 2 on "Out 2"
+        settle(p, rate);
+        Reference ref(p, rate);
+        const int second = static_cast<int>(rate / n);
+        std::vector<std::vector<Hit>> silenceAndHits(static_cast<size_t>(2 * second));
+        silenceAndHits[static_cast<size_t>(second / 2)].push_back({0, 36});
+        silenceAndHits[static_cast<size_t>(second)].push_back({n - 1, 37, 127});
+        silenceAndHits[static_cast<size_t>(second + second / 2)].push_back({0, 36, 90});
+        silenceAndHits[static_cast<size_t>(second + second / 2)].push_back({n / 2, 37, 60});
+        const Recording hits = runBoth(p, ref, silenceAndHits, {0, 2}, n);
+        if (!ref.sounded) GTEST_SKIP() << "the engine renders silence";
+        const int out2 = p.getChannelIndexInProcessBlockBuffer(false, 2, 0);
+        EXPECT_GT(peakOf(hits.channels[0]), 0.0f);
+        EXPECT_GT(peakOf(hits.channels[size_t(out2)]), 0.0f);
+
+        // A sound preview over the silent kit, until it has finished, then a hit.
+        auto voice = p.makePreview(1);
+        auto twin = p.makePreview(1);
+        preview::fillSound(*voice, kit.channels[0], 0);
+        preview::fillSound(*twin, kit.channels[0], 0);
+        preview::handOver(p, std::move(voice));
+        ref.previewToStart = twin.get();
+        float previewPeak = 0.0f;
+        for (int block = 0; block < 10 * second && !twin->done; ++block)
+            previewPeak = std::max(previewPeak, peakOf(runBoth(p, ref, {{}}, {0, 2}, n).channels[0]));
+        EXPECT_TRUE(twin->done);
+        EXPECT_GT(previewPeak, 0.0f);
+        std::vector<std::vector<Hit>> thenHit(3);
+        thenHit.back().push_back({1, 38});
+        runBoth(p, ref, thenHit, {0, 2}, n);
+        EXPECT_EQ(p.activePreviews[0], nullptr) << "the finished voice was handed back";
+
+        runBoth(p, ref, std::vector<std::vector<Hit>>(static_cast<size_t>(second)), {0, 2}, n);
+        juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), n);
+        juce::MidiBuffer midi;
+        tavo::test::ScopedAllocationCounter counter;
+        for (int i = 0; i < 10; ++i) p.processBlock(buffer, midi);
+        EXPECT_EQ(counter.allocations(), 0u);
+        EXPECT_EQ(counter.frees(), 0u);
     }
 }
 

@@ -1,9 +1,11 @@
 // Renders Tavo Vivor Single's channel page with three library sounds (a kick, a
 // snare and an FM sound, and the kick on a wave with a wide code) in each theme into PNG files in the build folder
-// (gallery/single-page-<sound>-<theme>.png) for people to look at; the test checks
-// a few sampled colours against the palette.
+// (gallery/single-page-<sound>-<theme>.png), and its sounds browser over the
+// built-in library in each theme (gallery/single-browser-<theme>.png), for people
+// to look at; the tests check a few sampled colours against the palette.
 
 #include "content/BuiltInContent.h"
+#include "editor/Browser.h"
 #include "editor/ChannelPage.h"
 #include "plugin/PluginProcessor.h"
 #include "tests/support/MessagePump.h"
@@ -93,6 +95,48 @@ TEST(SingleGallery, RendersTheChannelPageWithThreeSoundsInEachTheme) {
     }
     page.setLookAndFeel(nullptr);
     context.analyser = nullptr;
+}
+
+TEST(SingleGallery, RendersTheSoundsBrowserInEachTheme) {
+    PluginProcessor processor;
+    ui::Context context(&processor, nullptr);
+    ui::Browser browser(context, {});
+    ui::LookAndFeel lf;
+    browser.setLookAndFeel(&lf);
+    browser.setBounds(0, 0, 1440, 762);
+    ASSERT_TRUE(galleryFolder().createDirectory());
+    // The cursor on the sound with the longest row text, so the title shows its width.
+    processor.channelNames[0] = "";
+    browser.open(ui::Browser::Tab::sounds, 0);
+    int longest = browser.firstItem();
+    for (int r = longest; r >= 0; r = browser.nextItem(r))
+        if (browser.rows[static_cast<size_t>(r)].text.length() >
+            browser.rows[static_cast<size_t>(longest)].text.length())
+            longest = r;
+
+    for (auto id : {ui::theme::red, ui::theme::black, ui::theme::white}) {
+        SCOPED_TRACE(ui::theme::keyOf(id).toStdString());
+        ui::theme::set(id);
+        lf.applyTheme();
+        browser.lookAndFeelChanged();
+        const auto& p = ui::theme::palette();
+        browser.moveCursor(longest, false);
+        browser.hoverRow = browser.nextItem(browser.cursor);
+        const juce::Image image = browser.createComponentSnapshot(browser.getLocalBounds(), true, 1.0f);
+        ASSERT_NO_FATAL_FAILURE(tavo::test::writePng(
+            image, galleryFolder().getChildFile("single-browser-" + ui::theme::keyOf(id) + ".png")));
+        EXPECT_EQ(image.getPixelAt(100, 1), p.ink);  // the top rule
+        // No tab box and no channel buttons: their outlines' corners stay background.
+        EXPECT_EQ(image.getPixelAt(28, 22), p.bg);
+        EXPECT_EQ(image.getPixelAt(231, 51), p.bg);
+        EXPECT_EQ(image.getPixelAt(1052, 22), p.bg);
+        EXPECT_EQ(image.getPixelAt(1100, 47), p.bg);
+        // The preview switch, on, is filled at x 1140..1232.
+        EXPECT_EQ(image.getPixelAt(1141, 23), p.ink);
+        EXPECT_EQ(image.getPixelAt(1231, 47), p.ink);
+        EXPECT_EQ(image.getPixelAt(1137, 35), p.bg);
+    }
+    browser.setLookAndFeel(nullptr);
 }
 
 }  // namespace

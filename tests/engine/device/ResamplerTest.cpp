@@ -356,6 +356,105 @@ TEST(Resampler, BatchedPullsAreTheSinglePullsBitForBit) {
     }
 }
 
+// Silence taken in strides (runs of zero frames stored at once, runs of zero
+// samples skipped) leaves the resampler exactly where frame by frame pushes and
+// sample by sample pulls leave it: every output bit and the position agree. The
+// input has long silences in every group, a hit right after one, single frames,
+// a -0.0 (which counts as sound) and separate outputs that sound only now and then.
+TEST(Resampler, SkippedSilenceIsThePlainPullsBitForBit) {
+    struct Case { double rate; int channels; unsigned mask; };
+    const Case cases[] = {{44100.0, 14, 0x3FFFu}, {48000.0, 14, 0x0003u}, {48000.0, 14, 0x3FFFu},
+                          {96000.0, 14, 0x300Fu}, {8000.0, 3, 0x7u},     {192000.0, 16, 0xFFFFu}};
+    constexpr int kRun = 32;  // frames stored at once, as the processor renders them
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        SCOPED_TRACE(c.mask);
+        auto frameAt = [&c](long long f, float* frame) {
+            unsigned seed = static_cast<unsigned>(f) * 2654435761u + 99u;
+            for (int ch = 0; ch < c.channels; ++ch) {
+                float v = 0.0f;
+                const long long inCycle = f % 20000;
+                if (ch < 2 && inCycle >= 9000 && inCycle < 9000 + 2000 / (1 + f / 20000))  // a decaying hit
+                    v = nextRandom(seed) / static_cast<float>(1 + inCycle - 9000);
+                else if (ch == 5 && f % 7001 == 0 && f > 0) v = nextRandom(seed);  // single frames
+                else if (ch == 6 && f == 31234) v = -0.0f;                         // a negative zero
+                else if (ch >= 12 && inCycle >= 15000 && inCycle < 15003) v = nextRandom(seed);
+                frame[ch] = v;
+            }
+        };
+        auto zero = [&c](const float* frame) {
+            for (int ch = 0; ch < c.channels; ++ch) {
+                uint32_t bits = 0;
+                std::memcpy(&bits, &frame[ch], sizeof bits);
+                if (bits != 0) return false;
+            }
+            return true;
+        };
+
+        Resampler plain, strided;
+        plain.setup(c.rate, c.channels);
+        strided.setup(c.rate, c.channels);
+        const long long samples = static_cast<long long>(c.rate * 1.8);
+        std::vector<float> plainOut(static_cast<size_t>(samples * c.channels));
+        std::vector<float> stridedOut(plainOut.size(), 1.0f);
+        float frame[Resampler::kMaxChannels];
+        for (long long n = 0; n < samples; ++n) {
+            while (plain.pushed() < plain.framesNeededFor(plain.pulled())) {
+                frameAt(plain.pushed(), frame);
+                plain.push(frame);
+            }
+            plain.pull(&plainOut[static_cast<size_t>(n * c.channels)], c.mask);
+        }
+
+        long long skipped = 0;
+        float run[kRun][Resampler::kMaxChannels];
+        while (strided.pulled() < samples) {
+            const long long n = strided.pulled();
+            if (strided.pushed() < strided.framesNeededFor(n)) {
+                // A run of frames; one with every frame zero is stored at once.
+                bool silent = true;
+                for (int k = 0; k < kRun; ++k) {
+                    frameAt(strided.pushed() + k, run[k]);
+                    silent = silent && zero(run[k]);
+                }
+                if (silent) {
+                    strided.pushZeros(kRun);
+                } else {
+                    for (auto& f : run) strided.push(f);
+                }
+            }
+            const int left = static_cast<int>(std::min<long long>(samples - n, 1000));
+            const int quiet = strided.skipZeros(left, c.mask);
+            ASSERT_EQ(strided.pulled(), n + quiet);
+            for (long long q = n; q < n + quiet; ++q)
+                std::fill_n(&stridedOut[static_cast<size_t>(q * c.channels)], c.channels, 0.0f);
+            skipped += quiet;
+            if (quiet == 0 && strided.pushed() >= strided.framesNeededFor(n))
+                strided.pull(&stridedOut[static_cast<size_t>(n * c.channels)], c.mask);
+        }
+        // Most of the input is silence, and most of it was skipped.
+        EXPECT_GT(skipped, samples / 2);
+        EXPECT_EQ(strided.framesNeededFor(strided.pulled()), plain.framesNeededFor(plain.pulled()));
+        ASSERT_EQ(bitsOf(stridedOut), bitsOf(plainOut));
+
+        // The same frames pushed afterwards give the same next samples.
+        std::vector<float> a(static_cast<size_t>(c.channels)), b(a.size());
+        for (int n = 0; n < 300; ++n) {
+            while (plain.pushed() < plain.framesNeededFor(plain.pulled())) {
+                frameAt(plain.pushed() % 12000 + 9000, frame);
+                plain.push(frame);
+            }
+            while (strided.pushed() < plain.pushed()) {
+                frameAt(strided.pushed() % 12000 + 9000, frame);
+                strided.push(frame);
+            }
+            plain.pull(a.data(), 0xFFFFu);
+            strided.pull(b.data(), 0xFFFFu);
+            ASSERT_EQ(bitsOf(b), bitsOf(a)) << "sample " << n;
+        }
+    }
+}
+
 // The pull position is carried from sample to sample; after a long run it must
 // still give the frame mapping and, bit for bit, the samples of the plain formula.
 TEST(Resampler, LongRunsKeepThePlainFormula) {
