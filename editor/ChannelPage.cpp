@@ -290,7 +290,7 @@ void ChannelPage::resized() {
 
 juce::String ChannelPage::shownName() const {
     juce::String name;
-    if (context.processor != nullptr && channel >= 0 && channel < PluginProcessor::kChannels)
+    if (context.processor != nullptr && channel >= 0 && channel < PluginProcessor::kExposedChannels)
         name = context.processor->channelNames[static_cast<size_t>(channel)].toUpperCase();
     if (name.isEmpty()) name = uitext::waveName(Context::valueOf(context.param(channel, kToneWave)));
     return name;

@@ -107,6 +107,17 @@ PluginEditor::~PluginEditor() {
     setLookAndFeel(nullptr);
 }
 
+void PluginEditor::keepTooltipWindow() {
+    // The component under the mouse as JUCE last saw it (no question to the window
+    // system); null while the mouse is outside every window of the program.
+    const auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    const bool over = under != nullptr && (under == this || isParentOf(under));
+    if (over && tooltipWindow == nullptr)
+        tooltipWindow = std::make_unique<juce::TooltipWindow>(content.get(), kTooltipDelayMs);
+    else if (!over && tooltipWindow != nullptr && !tooltipWindow->isVisible())
+        tooltipWindow.reset();
+}
+
 void PluginEditor::paint(juce::Graphics& g) { g.fillAll(ui::theme::palette().bg); }
 
 void PluginEditor::resized() {

@@ -61,6 +61,12 @@ public:
 
     // One refresh tick (PluginEditorTimer.cpp).
     void timerCallback() override;
+    // The tooltip window is there while the mouse is over the editor (or a tip still
+    // shows): a tooltip window polls the mouse position several times a second, and
+    // keeps JUCE's desktop polling it too, which an idle window with the mouse
+    // elsewhere has no use for. Called by every tick; the window that comes back
+    // behaves as a new one (a tip shows once the mouse rests over a control).
+    void keepTooltipWindow();
 
     // Takes a new theme's colours: look and feel, every child, a repaint.
     void themeChanged() override;

@@ -39,9 +39,23 @@ bool visibleWithin(const juce::Component& c, const juce::Component& root) {
     return false;
 }
 
+// Whether c and every parent are visible and the top one is on the desktop: what
+// Component::isShowing says, without its question whether the window is minimised,
+// which is a round trip to the X server. A minimised window is refreshed like an
+// open one (as the strip, the header and the pages are): only what changed repaints.
+bool onScreen(const juce::Component& c) {
+    const juce::Component* p = &c;
+    for (; p->getParentComponent() != nullptr; p = p->getParentComponent())
+        if (!p->isVisible()) return false;
+    return p->isVisible() && p->isOnDesktop();
+}
+
 }  // namespace
 
 void PluginEditor::timerCallback() {
+    // Mute and solo are read once per channel for the whole tick.
+    const ui::Context::TickScope tick(context);
+
     // 1. Settings poll.
     if (ticks++ >= kPollTicks - 1 && settings != nullptr) {
         ticks = 0;
@@ -113,13 +127,14 @@ void PluginEditor::timerCallback() {
         if (channelPage->isVisible()) channelPage->refreshShown(now);
 
     // 5. Every parameter control that is showing (hidden pages are skipped).
-    // Whether the window shows is asked once: Component::isShowing asks the window
-    // system each time (a round trip to the X server per control and tick); below the
-    // editor visibility alone decides.
-    const bool windowShowing = isShowing();
+    // Whether the window shows is asked once, and without the window system (see
+    // onScreen); below the editor visibility alone decides.
+    const bool windowShowing = onScreen(*this);
     for (auto* control : context.controls)
         if (windowShowing && visibleWithin(*control, *this)) control->refresh();
 
     // 6. Previews the audio thread has finished are freed on this thread.
     processor.collectPreviews();
+
+    keepTooltipWindow();
 }

@@ -25,6 +25,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <type_traits>
 #include <vector>
@@ -61,9 +63,30 @@ public:
     // The state word of a channel's tags: "MUTED", "SOLO", "SILENT" (another channel's
     // solo silences it) or empty (also for a negative channel).
     juce::String tag(int channel) const;
+
+    // Between these two (Context::TickScope) muted() and tag() work out each
+    // channel once and answer from that; outside they read the parameters afresh.
+    void openTick() const {
+        tickStates.fill(-1);
+        tickOpen = true;
+    }
+    void closeTick() const { tickOpen = false; }
+
+private:
+    // A channel's state: what its tags show, which also tells whether it is silenced.
+    enum State : int8_t { clear, ownMute, ownSolo, silent };
+    State state(int channel) const;
+    State stateNow(int channel) const;
+
+    // The states of channels 0..5 inside a tick, -1 while not yet worked out.
+    mutable bool tickOpen = false;
+    mutable std::array<int8_t, 6> tickStates{};
 };
 
-struct NoMuteQueries {};
+struct NoMuteQueries {
+    void openTick() const {}
+    void closeTick() const {}
+};
 
 class Context : public std::conditional_t<tavo::kSingleEdition, NoMuteQueries, MuteQueries<Context>> {
 public:
@@ -72,6 +95,22 @@ public:
     // The host parameter of (channel, index), null when none answers to the pair.
     // Every answer, null included, is cached under channel x 1000 + index + 1000.
     juce::RangedAudioParameter* param(int channel, int index) const;
+
+    // While one exists, muted() works out each channel once and answers from that:
+    // the editor's refresh tick asks it for the strip, the columns, the pages and
+    // every control, dozens of times for the same six channels, and nothing in the
+    // tick changes mute or solo. Outside it (paints, clicks) muted() reads the
+    // parameters afresh. Not nested.
+    class TickScope {
+    public:
+        explicit TickScope(const Context& c) : context(c) { context.openTick(); }
+        ~TickScope() { context.closeTick(); }
+        TickScope(const TickScope&) = delete;
+        TickScope& operator=(const TickScope&) = delete;
+
+    private:
+        const Context& context;
+    };
 
     // The key under which param() caches a pair.
     static int cacheKey(int channel, int index) { return channel * 1000 + index + 1000; }
@@ -102,31 +141,45 @@ public:
 inline constexpr int kMuteChannels = 6;
 
 template <class Self>
-inline bool MuteQueries<Self>::muted(int channel) const {
+inline typename MuteQueries<Self>::State MuteQueries<Self>::state(int channel) const {
+    if (!tickOpen || channel < 0 || channel >= kMuteChannels)
+        return stateNow(channel);
+    auto& known = tickStates[static_cast<size_t>(channel)];
+    if (known < 0)
+        known = stateNow(channel);
+    return static_cast<State>(known);
+}
+
+template <class Self>
+inline typename MuteQueries<Self>::State MuteQueries<Self>::stateNow(int channel) const {
     const auto& self = static_cast<const Self&>(*this);
     if (channel < 0)
-        return false;
+        return clear;
     if (Self::valueOf(self.param(channel, tavo::host::kMute)) != 0)
-        return true;
-    bool anySolo = false;
-    for (int c = 0; c < kMuteChannels && !anySolo; ++c)
-        anySolo = Self::valueOf(self.param(c, tavo::host::kSolo)) != 0;
-    if (!anySolo)
-        return false;
-    return Self::valueOf(self.param(channel, tavo::host::kSolo)) == 0;
+        return ownMute;
+    if (Self::valueOf(self.param(channel, tavo::host::kSolo)) != 0)
+        return ownSolo;
+    // Neither switch of its own is on: silenced when any other channel is soloed.
+    for (int c = 0; c < kMuteChannels; ++c)
+        if (Self::valueOf(self.param(c, tavo::host::kSolo)) != 0)
+            return silent;
+    return clear;
+}
+
+template <class Self>
+inline bool MuteQueries<Self>::muted(int channel) const {
+    const State s = state(channel);
+    return s == ownMute || s == silent;
 }
 
 template <class Self>
 inline juce::String MuteQueries<Self>::tag(int channel) const {
-    const auto& self = static_cast<const Self&>(*this);
-    if (channel < 0)
-        return {};
-    if (Self::valueOf(self.param(channel, tavo::host::kMute)) != 0)
-        return "MUTED";
-    if (Self::valueOf(self.param(channel, tavo::host::kSolo)) != 0)
-        return "SOLO";
-    if (muted(channel))
-        return "SILENT";
+    switch (state(channel)) {
+        case ownMute: return "MUTED";
+        case ownSolo: return "SOLO";
+        case silent: return "SILENT";
+        case clear: break;
+    }
     return {};
 }
 

@@ -51,6 +51,24 @@ TEST(RefreshTimerFirstTick, PaintsStripAndHeaderOnce) {
     EXPECT_EQ(header.count(), 1u);
 }
 
+// The tooltip window (made with the editor, inside the content) goes at the first
+// tick that finds the mouse over no component of the editor, as it is in a test
+// without a window, and stays away while that lasts.
+TEST(RefreshTimerTooltip, TheTooltipWindowGoesWhileTheMouseIsElsewhere) {
+    PluginProcessor processor;
+    PluginEditor editor(processor);
+    ASSERT_NE(editor.tooltipWindow, nullptr);
+    EXPECT_EQ(editor.tooltipWindow->getParentComponent(), &editor.getContent());
+    auto& content = tavo::test::countRepaints(editor.getContent());
+    for (int t = 0; t < 5; ++t) {
+        editor.timerCallback();
+        EXPECT_EQ(editor.tooltipWindow, nullptr) << t;
+    }
+    content.clear();
+    editor.timerCallback();
+    EXPECT_EQ(content.count(), 0u);
+}
+
 TEST_F(RefreshTimerTest, IdleTicksRepaintNothing) {
     ticks(400);
     EXPECT_EQ(strip.count(), 0u);

@@ -198,7 +198,8 @@ TEST_F(SingleBrowser, KeysWithoutTab) {
 }
 
 TEST_F(SingleBrowser, Tooltips) {
-    open("");
+    // Asked for channel 4, the browser still loads into channel 1 and says so.
+    open("", Tab::sounds, 3);
     rig.processor.channelNames[0] = "Big kick";
     rig.processor.channelNames[2] = "Snare";
     const juce::String load = "Load the selected sound into channel 1 (Enter or double-click). Undo goes back";

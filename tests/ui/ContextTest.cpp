@@ -137,6 +137,47 @@ TEST_F(ContextTest, MuteAndSoloTruthTable) {
     }
 }
 
+// Inside a tick each channel is worked out once: the same answers (silenced and tag
+// word) as outside, kept
+// for the rest of the tick even when a switch changes, fresh again in the next tick.
+TEST_F(ContextTest, ATickAnswersMuteAndSoloAsItFoundThem) {
+    const unsigned mutes[] = {0, 1u << 1, 1u << 0, 0, 0x3F};
+    const unsigned solos[] = {0, 0, 1u << 0, (1u << 0) | (1u << 3), 0};
+    for (size_t k = 0; k < std::size(mutes); ++k) {
+        for (int ch = 0; ch < 6; ++ch) {
+            setSwitch(ch, tavo::host::kMute, (mutes[k] >> ch) & 1u);
+            setSwitch(ch, tavo::host::kSolo, (solos[k] >> ch) & 1u);
+        }
+        bool outside[6];
+        juce::String tags[6];
+        for (int ch = 0; ch < 6; ++ch) {
+            outside[ch] = context->muted(ch);
+            tags[ch] = context->tag(ch);
+        }
+        {
+            const ui::Context::TickScope tick(*context);
+            for (int ch = -1; ch < 6; ++ch) {
+                EXPECT_EQ(context->muted(ch), ch >= 0 && outside[ch]) << k << ", channel " << ch;
+                EXPECT_EQ(context->tag(ch), ch >= 0 ? tags[ch] : juce::String()) << k << ", channel " << ch;
+            }
+            // Channel 2 soloed in the middle of the tick: this tick still answers as
+            // it began, for every channel.
+            setSwitch(2, tavo::host::kSolo, true);
+            for (int ch = 0; ch < 6; ++ch) {
+                EXPECT_EQ(context->muted(ch), outside[ch]) << k << ", channel " << ch;
+                EXPECT_EQ(context->tag(ch), tags[ch]) << k << ", channel " << ch;
+            }
+        }
+        // Outside the tick, and in the next one, the solo counts.
+        const bool muted2 = (mutes[k] >> 2) & 1u;
+        EXPECT_EQ(context->muted(2), muted2) << k;
+        EXPECT_EQ(context->muted(0), ((mutes[k] | ~solos[k]) & 1u) != 0) << k;
+        const ui::Context::TickScope next(*context);
+        EXPECT_EQ(context->muted(2), muted2) << k;
+        EXPECT_EQ(context->muted(0), ((mutes[k] | ~solos[k]) & 1u) != 0) << k;
+    }
+}
+
 TEST_F(ContextTest, IntegerValuesRoundToNearest) {
     auto* pitch = context->param(0, 25);
     ASSERT_NE(pitch, nullptr);

@@ -169,10 +169,13 @@ if [ "$idle_seconds" -gt 0 ]; then
     xdotool mousemove 5 5
     sleep 2
     ticks=$(getconf CLK_TCK)
-    cpu() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
+    # User plus system time from a stat file. The fields are counted after the
+    # name in parentheses, which holds a space ("Tavo Vivor", "JUCE Timer").
+    used() { sed 's/^.*) //' "$1" 2>/dev/null | awk '{print $12 + $13}'; }
+    cpu() { used "/proc/$app_pid/stat"; }
     threads() {  # per thread: id, name, CPU ticks
         for t in /proc/"$app_pid"/task/*; do
-            echo "$(basename "$t") $(tr ' ' '_' <"$t/comm") $(awk '{print $14 + $15}' "$t/stat" 2>/dev/null)"
+            echo "$(basename "$t") $(tr ' ' '_' <"$t/comm") $(used "$t/stat")"
         done
     }
     threads >"$work/threads0"
