@@ -1,5 +1,7 @@
 #include "editor/Header.h"
 
+#include "plugin/Edition.h"
+
 #include <cmath>
 
 namespace ui {
@@ -122,7 +124,8 @@ void Header::paint(juce::Graphics& g) {
         if (hovered(themeButton(i))) g.drawRect(juce::Rectangle<float>(x - 3.0f, h - 64.0f, 20.0f, 20.0f), 1.0f);
     }
 
-    // Page tabs.
+    // Page tabs (Tavo Vivor Single has one page and no tabs).
+    if (tavo::kSingleEdition) return;
     const int current = actions->page ? actions->page() : 0;
     g.setColour(p.ink);
     g.drawRect(navTab(0).getUnion(navTab(6)), 1.0f);
@@ -162,7 +165,7 @@ void Header::mouseDown(const juce::MouseEvent& e) {
     } else if (nameArea().contains(pos)) {
         namePressed = true;
         dragAnchorY = pos.y;
-    } else {
+    } else if (!tavo::kSingleEdition) {
         for (int n = 0; n < 7; ++n) {
             if (navTab(n).contains(pos)) {
                 if (actions->showPage) actions->showPage(n);
@@ -210,18 +213,22 @@ void Header::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDet
     if (actions->stepPreset) actions->stepPreset(n);
 }
 
-juce::String Header::getTooltip() {
-    const auto pos = getMouseXYRelative().toFloat();
+juce::String Header::getTooltip() { return tooltipAt(getMouseXYRelative().toFloat()); }
+
+juce::String Header::tooltipAt(juce::Point<float> pos) const {
     const theme::Id current = theme::current();
     if (themeButton(0).contains(pos)) return current == theme::red ? "Black theme" : "Red theme";
     if (themeButton(1).contains(pos)) return current == theme::white ? "Black theme" : "White theme";
     if (prevArea().contains(pos)) return "Previous preset";
     if (nextArea().contains(pos)) return "Next preset";
     if (nameArea().contains(pos)) {
-        juce::String tip = "Click to browse and hear the kits and sounds. Drag up or down, or scroll, to step through them";
+        juce::String tip = tavo::kSingleEdition ? "Click to browse and hear the sounds"
+                                                : "Click to browse and hear the kits and sounds";
+        tip << ". Drag up or down, or scroll, to step through them";
         if (actions->kitChanged && actions->kitChanged()) tip << ". The dot: changed since it was loaded";
         return tip;
     }
+    if (tavo::kSingleEdition) return {};
     if (navTab(0).contains(pos)) return "The whole kit";
     for (int n = 1; n < 7; ++n)
         if (navTab(n).contains(pos)) return "Channel " + juce::String(n);

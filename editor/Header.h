@@ -3,7 +3,8 @@
 // The band under the status strip: the logo, the label of the kit's source, the kit
 // name between previous and next arrows (a click opens the browser; a drag of 18
 // pixels or a wheel notch steps through the presets), a dot while the kit differs from
-// what was loaded, two buttons for the other themes and the page tabs KIT, 1 to 6.
+// what was loaded, two buttons for the other themes and the page tabs KIT, 1 to 6
+// (Tavo Vivor Single has one page and shows no tabs).
 //
 // The editor content places it at (0, 44, 1440, h): h = 92 on the kit page ("large",
 // a 30-pixel name), 76 on a channel page (26 pixels). Positions below are measured
@@ -33,6 +34,8 @@ public:
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paint(juce::Graphics& g) override;
     juce::String getTooltip() override;
+    // The tooltip for a point of the header.
+    juce::String tooltipAt(juce::Point<float> pos) const;
 
     // Hit areas (x0 <= x < x1, y0 <= y < y1), in header coordinates.
     juce::Rectangle<float> prevArea() const;

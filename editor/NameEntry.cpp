@@ -17,8 +17,10 @@ void NameEntry::open(juce::Component& parent, juce::Rectangle<int> area, float f
     editor->setIndents(4, 0);
     editor->setBorder(juce::BorderSize<int>(1));
     editor->setInputRestrictions(16);
+    // Only a channel the program shows has a name to edit (Tavo Vivor Single:
+    // channel 1 alone).
     juce::String name;
-    if (context.processor != nullptr && channel >= 0 && channel < PluginProcessor::kChannels)
+    if (context.processor != nullptr && channel >= 0 && channel < PluginProcessor::kExposedChannels)
         name = context.processor->channelNames[static_cast<size_t>(channel)];
     editor->setText(name, false);
     editor->selectAll();
@@ -43,7 +45,7 @@ void NameEntry::finish(FieldPointer field, juce::Component::SafePointer<juce::Co
     if (commit && processor != nullptr) {
         const juce::String typed = field->getText();
         processor->beginEdit();
-        if (channel >= 0 && channel < PluginProcessor::kChannels) {
+        if (channel >= 0 && channel < PluginProcessor::kExposedChannels) {
             const juce::String cleaned = Kit::cleanChannelName(typed);
             auto& stored = processor->channelNames[static_cast<size_t>(channel)];
             if (cleaned != stored) {

@@ -74,7 +74,61 @@ void StatusStrip::paint(juce::Graphics& g) {
         drawText(g, text, box, font, juce::Justification::centred);
     }
 
-    // Channel blocks.
+    if (tavo::kSingleEdition) {
+        paintSingleBlock(g, now);
+    } else {
+        paintBlocks(g, now);
+    }
+    g.setColour(p.stripTrack);
+    g.fillRect(1220.0f, 0.0f, 1.0f, 44.0f);
+
+    // Clip light.
+    const auto clip = clipArea();
+    if (clipUntil > now) {
+        g.setColour(p.clip);
+        g.fillRect(clip);
+        g.setColour(p.clipInk);
+    } else {
+        g.setColour(p.stripOutline);
+        g.drawRect(clip, 1.0f);
+        g.setColour(p.stripInkFaint);
+    }
+    drawText(g, "CLIP", clip, label(14.0f, true, 0.045f), juce::Justification::centred);
+
+    // Main output meter.
+    g.setColour(p.stripTrack);
+    g.fillRect(1376.0f, 19.0f, 44.0f, 6.0f);
+    g.setColour(p.stripInk);
+    g.fillRect(1376.0f, 19.0f, std::max(0.0f, 44.0f * masterMeter), 6.0f);
+}
+
+void StatusStrip::paintPlayButton(juce::Graphics& g, int i, double now) const {
+    const auto& p = theme::palette();
+    const float x = blockArea(i).getX();
+    if (context.hitUntilMs[i] > now) {
+        g.setColour(p.stripInk);
+        g.fillEllipse(x + 14.0f, 17.0f, 10.0f, 10.0f);
+    } else {
+        g.setColour(hovering(playHoverArea(i)) ? p.stripInkDim : p.stripOutline);
+        g.drawEllipse(x + 15.0f, 18.0f, 8.0f, 8.0f, 2.0f);
+    }
+}
+
+void StatusStrip::paintSingleBlock(juce::Graphics& g, double now) const {
+    // Tavo Vivor Single: one block without a number, a state or a page to show,
+    // the play button and the meter of its one channel.
+    const auto& p = theme::palette();
+    g.setColour(p.stripTrack);
+    g.fillRect(260.0f, 0.0f, 1.0f, 44.0f);
+    paintPlayButton(g, 0, now);
+    g.setColour(p.stripTrack);
+    g.fillRect(292.0f, 19.0f, 114.0f, 6.0f);
+    g.setColour(p.stripInk);
+    g.fillRect(292.0f, 19.0f, std::max(0.0f, 114.0f * meters[0]), 6.0f);
+}
+
+void StatusStrip::paintBlocks(juce::Graphics& g, double now) const {
+    const auto& p = theme::palette();
     const int page = actions.page ? actions.page() : 0;
     const auto font = numberFont();
     for (int i = 0; i < 6; ++i) {
@@ -85,14 +139,7 @@ void StatusStrip::paint(juce::Graphics& g) {
         }
         g.setColour(p.stripTrack);
         g.fillRect(x, 0.0f, 1.0f, 44.0f);
-
-        if (context.hitUntilMs[i] > now) {
-            g.setColour(p.stripInk);
-            g.fillEllipse(x + 14.0f, 17.0f, 10.0f, 10.0f);
-        } else {
-            g.setColour(hovering(playHoverArea(i)) ? p.stripInkDim : p.stripOutline);
-            g.drawEllipse(x + 15.0f, 18.0f, 8.0f, 8.0f, 2.0f);
-        }
+        paintPlayButton(g, i, now);
 
         float t = x + 32.0f;
         const juce::String number(i + 1);
@@ -120,27 +167,6 @@ void StatusStrip::paint(juce::Graphics& g) {
         g.setColour(p.stripInk);
         g.fillRect(t, 19.0f, std::max(0.0f, track * meters[i]), 6.0f);
     }
-    g.setColour(p.stripTrack);
-    g.fillRect(1220.0f, 0.0f, 1.0f, 44.0f);
-
-    // Clip light.
-    const auto clip = clipArea();
-    if (clipUntil > now) {
-        g.setColour(p.clip);
-        g.fillRect(clip);
-        g.setColour(p.clipInk);
-    } else {
-        g.setColour(p.stripOutline);
-        g.drawRect(clip, 1.0f);
-        g.setColour(p.stripInkFaint);
-    }
-    drawText(g, "CLIP", clip, label(14.0f, true, 0.045f), juce::Justification::centred);
-
-    // Main output meter.
-    g.setColour(p.stripTrack);
-    g.fillRect(1376.0f, 19.0f, 44.0f, 6.0f);
-    g.setColour(p.stripInk);
-    g.fillRect(1376.0f, 19.0f, std::max(0.0f, 44.0f * masterMeter), 6.0f);
 }
 
 void StatusStrip::mouseUp(const juce::MouseEvent& e) {
@@ -159,12 +185,14 @@ void StatusStrip::mouseUp(const juce::MouseEvent& e) {
         repaint();
         return;
     }
-    for (int i = 0; i < 6; ++i) {
+    // Tavo Vivor Single's one block plays its channel and shows no page.
+    const int blocks = tavo::kSingleEdition ? 1 : 6;
+    for (int i = 0; i < blocks; ++i) {
         if (playArea(i).contains(pos)) {
             if (context.processor != nullptr) context.processor->playRequests[i].fetch_add(1);
             return;
         }
-        if (blockArea(i).contains(pos)) {
+        if (!tavo::kSingleEdition && blockArea(i).contains(pos)) {
             if (actions.showPage) actions.showPage(i + 1);
             return;
         }
@@ -176,6 +204,7 @@ juce::String StatusStrip::getTooltip() {
     if (updateArea().contains(mousePos) && actions.newVersion && actions.newVersion().isNotEmpty())
         return "A newer version is out: click to open the download page";
     if (clipArea().contains(mousePos)) return "Lights when an output reaches full scale. Click to clear";
+    if (tavo::kSingleEdition) return playArea(0).contains(mousePos) ? "Play the sound" : juce::String();
     for (int i = 0; i < 6; ++i) {
         if (playArea(i).contains(mousePos)) return "Play channel " + juce::String(i + 1);
         if (blockArea(i).contains(mousePos)) return "Show channel " + juce::String(i + 1);

@@ -5,6 +5,8 @@
 // a newer version is known), six channel blocks of 160 pixels from x 260 (play button,
 // channel number, state tag, level meter; a click elsewhere in a block shows the
 // channel's page), the master level, the clip light and the main output meter.
+// Tavo Vivor Single shows one block instead of six: the play button and a meter,
+// without a number or a state, and a click beside the button does nothing.
 //
 // The strip runs no timer: the editor timer writes the meter positions and the clip
 // time into it, compares its snapshot `shown` and repaints the strip when that
@@ -70,6 +72,11 @@ public:
 
 private:
     bool hovering(juce::Rectangle<float> area) const;
+    // The play button of block i: lit while the channel's hit shows, else a ring.
+    void paintPlayButton(juce::Graphics& g, int i, double now) const;
+    // The six channel blocks; Tavo Vivor Single's one block.
+    void paintBlocks(juce::Graphics& g, double now) const;
+    void paintSingleBlock(juce::Graphics& g, double now) const;
 };
 
 }  // namespace ui

@@ -1,8 +1,14 @@
 #include "single/SoundSource.h"
 
+#include "plugin/PluginProcessor.h"
+
 #include <cstdint>
 
 namespace soundsource {
+
+static_assert(kNone == PluginProcessor::kPresetNone && kChannelPresetBank == PluginProcessor::kPresetChannelPreset &&
+                  kSoundBank == PluginProcessor::kPresetSound,
+              "the source codes are the processor's");
 
 namespace {
 
@@ -71,18 +77,13 @@ std::optional<int> step(const Source& source, int delta, const std::vector<Sound
     return static_cast<int>(d);
 }
 
-juce::String displayName(const Sound& sound) {
-    if (sound.kit.isEmpty()) return sound.name;
-    return sound.name + " " + juce::String::fromUTF8("\xc2\xb7") + " " + sound.kit;
-}
-
 juce::String name(const Source& source, const juce::String& kitName, const std::vector<ChannelPreset>& presets,
                   const std::vector<Sound>& sounds) {
     if (source.random) return kitName;
     if (source.bank == kChannelPresetBank && inRange(source.index, presets.size()))
         return presets[static_cast<size_t>(source.index)].name;
     if (source.bank == kSoundBank && inRange(source.index, sounds.size()))
-        return displayName(sounds[static_cast<size_t>(source.index)]);
+        return sounds[static_cast<size_t>(source.index)].displayName();
     return kitName;
 }
 

@@ -51,12 +51,9 @@ int currentSound(const Source& source, const std::vector<Sound>& sounds);
 // landing on the first (delta > 0) or the last sound (delta < 0).
 std::optional<int> step(const Source& source, int delta, const std::vector<Sound>& sounds);
 
-// A library sound's display name: its name, followed by " · " and the kit name
-// when it was taken from a kit.
-juce::String displayName(const Sound& sound);
-
 // The name shown for the channel's source: the kit name for a random kit, the
-// channel preset's name (200), the sound's display name (300), else the kit name.
+// channel preset's name (200), the sound's display name (300, Sound::displayName),
+// else the kit name.
 juce::String name(const Source& source, const juce::String& kitName, const std::vector<ChannelPreset>& presets,
                   const std::vector<Sound>& sounds);
 

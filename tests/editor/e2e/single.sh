@@ -8,7 +8,9 @@
 # PROGRAM (Tavo Vivor) on the same HOME and data folder, so both share
 # "Interface.settings", and checks that a theme chosen with the single edition's
 # header buttons is taken up by the open six-channel window within about 2 s, and
-# the reverse. Leaves screenshots of the single edition's page and browser in each
+# the reverse; then copies a channel from each program and pastes it into the
+# other through the display's clipboard, where the texts must be the same byte
+# for byte. Leaves screenshots of the single edition's page and browser in each
 # theme (OUTDIR/page-*.png, browser-*.png) and of both windows side by side
 # (OUTDIR/both-*.png), and ends everything it started by process id.
 set -uo pipefail
@@ -121,7 +123,9 @@ place "$single_win" 0
 sx=$left sy=$top
 sleep 1.5  # let the first frames settle
 
-click_single() { xdotool mousemove --sync $((sx + $1)) $((sy + $2)) click 1; }
+# (xdotool's mousemove --sync waits for the pointer to move, so it is not used:
+# a second click at the same place would wait for good.)
+click_single() { xdotool mousemove $((sx + $1)) $((sy + $2)); sleep 0.1; xdotool click 1; }
 shot_single() {  # shot_single FILE: the single edition's content
     import -window root -crop "1440x900+${sx}+${sy}" +repage "$1" 2>>"$work/single.log" || fail "no screenshot $1"
 }
@@ -279,11 +283,76 @@ page_and_browser white
 # And the reverse: red chosen in the six-channel window (its first button offers
 # red while white is current; its header is the kit page's, 92 high) reaches the
 # single edition.
-xdotool mousemove --sync $((vx + 1383)) $((vy + 82)) click 1
+xdotool mousemove $((vx + 1383)) $((vy + 82)); sleep 0.1; xdotool click 1
 follow "red from the six-channel window" "$white"
 back=$taken
 [ "$back" = "$red" ] || fail "red from the six-channel window gave $back, not the red of the start ($red)"
 echo "red from the six-channel window: both windows $back after ${seconds} s"
+
+# The channel clipboard between the programs, through the display's clipboard.
+# clip: the clipboard's text (empty when it holds none).
+clip() { xclip -o -selection clipboard 2>/dev/null; }
+# six_menu COLUMN DOWNS: the six-channel window's channel menu of a kit column,
+# DOWNS steps down it and Return ("Copy channel" is 6 down, "Paste channel" 7).
+six_menu() {
+    xdotool windowfocus --sync "$six_win" 2>/dev/null || xdotool windowfocus "$six_win"
+    xdotool mousemove $((vx + 260 + ($1 - 1) * 197 + 98)) $((vy + 190))
+    sleep 0.1
+    xdotool click 3
+    sleep 0.8
+    for _ in $(seq 1 "$2"); do xdotool key Down; sleep 0.1; done
+    xdotool key Return
+    sleep 0.6
+}
+# The single edition's page actions COPY and PASTE, left under its channel's rows.
+single_copy() { focus_single; click_single 43 433; sleep 0.5; }
+single_paste() { focus_single; click_single 84 433; sleep 0.5; }
+
+# A sound with a name of its own into the single edition: the browser's first
+# sound, loaded with Return.
+focus_single
+sleep 0.2
+click_single 55 22
+sleep 0.6
+keys Down Return
+sleep 1
+keys Return
+sleep 0.6
+keys Escape
+sleep 0.6
+shot_single "$outdir/loaded.png"
+
+# From the single edition to Tavo Vivor: its copy, pasted into kit column 2 and
+# copied from there, is the same text byte for byte.
+printf 'none' | xclip -selection clipboard -i
+single_copy
+from_single=$(clip)
+python3 - "$from_single" <<'PY' || fail "the single edition's copy is not a named channel text: ${from_single:0:120}"
+import json, sys
+v = json.loads(sys.argv[1])
+assert v["format"] == "Tavo Vivor channel" and isinstance(v["channel"], dict)
+assert v["channel"].get("name"), "no name"
+assert "echo_bpm" not in v["channel"]
+PY
+six_menu 2 7
+printf 'none' | xclip -selection clipboard -i
+six_menu 2 6
+[ "$(clip)" = "$from_single" ] || fail "Tavo Vivor's copy of the pasted channel differs from the single edition's text: $(clip | cut -c1-120)"
+screen_shot() { import -window root "$1" 2>>"$work/six.log" || fail "no screenshot $1"; }
+screen_shot "$outdir/pasted-into-six.png"
+
+# And back: Tavo Vivor's column 3 (the INIT kit's, no name), pasted into the
+# single edition and copied there, is again the same text.
+printf 'none' | xclip -selection clipboard -i
+six_menu 3 6
+from_six=$(clip)
+case "$from_six" in '{"format": "Tavo Vivor channel", "channel": {'*) ;; *) fail "Tavo Vivor's copy is not a channel text: ${from_six:0:120}" ;; esac
+[ "$from_six" != "$from_single" ] || fail "column 3 holds the single edition's sound too"
+single_paste
+printf 'none' | xclip -selection clipboard -i
+single_copy
+[ "$(clip)" = "$from_six" ] || fail "the single edition's copy of the pasted channel differs from Tavo Vivor's text: $(clip | cut -c1-120)"
+echo "the channel clipboard: the same text both ways (${#from_single} and ${#from_six} bytes)"
 
 # The single edition kept its own width key and left the six-channel one alone.
 kill -0 "$single_pid" 2>/dev/null || fail "the single edition ended during the test"
