@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 
 namespace tavo {
 
@@ -52,6 +54,31 @@ bool validChannel(int c) { return c >= 0 && c < Engine::kChannels; }
 inline int32_t wordOf40(int64_t v) {
     if (static_cast<int32_t>(v) == v) [[likely]] return static_cast<int32_t>(v);
     return fx::word(fx::sat40(v));
+}
+
+// The values t in [first, first + n) with t mod m == r (0 <= r < m).
+inline uint64_t countIn(uint64_t first, uint64_t n, uint64_t r, uint64_t m) {
+    const uint64_t at = first + (r + m - first % m) % m;
+    return at >= first + n ? 0 : (first + n - 1 - at) / m + 1;
+}
+
+// The parameters whose change reaches a channel's running state at once (the
+// others are read at the next hit, or by the mixer or the echo store only).
+bool reachesChannelState(Param p) {
+    switch (p) {
+        case Param::noise_filter_type:
+        case Param::mix:
+        case Param::noise_filter_freq:
+        case Param::noise_filter_res:
+        case Param::dist_amount:
+        case Param::dist_type:
+        case Param::eq_gain:
+        case Param::eq_freq:
+        case Param::tone_wave:
+        case Param::tone_spectra:
+        case Param::tone_timbre: return true;
+        default: return false;
+    }
 }
 
 }  // namespace
@@ -116,6 +143,43 @@ struct Engine::State {
     // lane i); their outputs, left in eqLanes.out, are what the mixer reads next frame.
     EqLanes eqLanes;
     OutputStage outputStage;
+
+    // ---- Rest (see Engine.h) ----
+    // resting: bit c set while channel c is not stepped frame by frame. ticking: the
+    // resting channels whose tick groups still run (their slow state still settles);
+    // the others' ticks are brought up to date in closed form when they wake.
+    // steppingTones: the resting channels whose tone still runs its frame
+    // (ToneChannel::Rest::Stepping). stepPairs: bit p set while lane pair p
+    // (channels 2p, 2p + 1) has a channel awake or an equaliser stepping, so the
+    // lanes step it (a resting channel's noise and click lanes stand still in it).
+    unsigned resting = 0;
+    unsigned ticking = 0;
+    unsigned steppingTones = 0;
+    // The resting channels whose equaliser keeps stepping on the word they rest with
+    // (it has not settled: a limit cycle of its rounding).
+    unsigned eqStepping = 0;
+    unsigned stepPairs = 7;
+    bool restEnabled = true;
+    // The first frame whose phase steps a resting channel has not taken yet.
+    std::array<uint64_t, 6> restFrame{};
+    // For a rest without ticks: the first frame whose ticks were left out, and the
+    // channel's tick counter in it.
+    std::array<uint64_t, 6> restTickFrame{};
+    std::array<uint16_t, 6> restCounter{};
+    // A resting channel's chain values, the same every frame: its tone plus noise
+    // term, the distortion's input and output (FrameTaps).
+    std::array<std::array<int64_t, 3>, 6> restChain{};
+    // The frame count at which a channel is tested next (an awake one for rest, a
+    // ticking one for a rest without ticks), and the least of them.
+    std::array<uint64_t, 6> nextRestTest{};
+    uint64_t nextRestTestAny = 0;
+    // Room for the rest test's two copies of a tone channel.
+    alignas(ToneChannel) std::array<std::byte, sizeof(ToneChannel)> scratchA;
+    alignas(ToneChannel) std::array<std::byte, sizeof(ToneChannel)> scratchB;
+    // Frames between the tests of a channel: after one that found it sounding, and
+    // after one that found it silent but not yet settled.
+    static constexpr uint64_t kRestRetest = 64;
+    static constexpr uint64_t kRestRetestSettling = 256;
 
     FixedList<PendingHit, kMaxPendingHits>& pending() {
         return *pendingList;
@@ -279,6 +343,193 @@ struct Engine::State {
         clickLanes.trigger(t.channel, clicks[i], t.level);
     }
 
+    bool rests(size_t i) const { return ((resting >> i) & 1u) != 0; }
+
+    void updateStepPairs() {
+        const unsigned live = ~resting | eqStepping;
+        stepPairs = 0;
+        for (unsigned p = 0; p < 3; ++p)
+            if (((live >> (2 * p)) & 3u) != 0) stepPairs |= 1u << p;
+    }
+
+    enum class RestMode { None, Ticking, Still };
+
+    // Whether and how channel c may rest from the next frame, tested on its state
+    // after this frame (see "Rest" in Engine.h); chain gets its chain values and
+    // eqSettled whether its equaliser stands still too. The cheap tests come first;
+    // sets the channel's next test when it may not.
+    RestMode mayRest(int c, ToneChannel::Rest& kind, std::array<int64_t, 3>& chain, bool& eqSettled) {
+        const auto i = static_cast<size_t>(c);
+        const ToneChannel& tone = tones[i];
+        const bool quiet = noise[i].atRest() && noiseLanes.laneAtRest(c) && clickLanes.atRest(c, clicks[i]);
+        kind = quiet ? tone.restKind() : ToneChannel::Rest::None;
+        // A stepping tone's frame gives 0 while silent; a frozen one may hold the
+        // constant output of a settled filter (tested below).
+        if (kind == ToneChannel::Rest::Stepping && tone.output != 0) kind = ToneChannel::Rest::None;
+        if (kind != ToneChannel::Rest::None) {
+            // The distortion's input: the tone's output plus the noise filter's term,
+            // both standing still (as finishChannels forms it). A sample-and-hold must
+            // hold what it passes (its output is its input on the frames it samples),
+            // and a ring modulator be fed 0, for their outputs to stand still.
+            int64_t sum = tone.output + static_cast<int64_t>(noiseLanes.term[i]);
+            if (static_cast<int32_t>(sum >> 2) != (sum >> 2)) sum = fx::sat40(sum);
+            const int64_t x = sum >> 2;
+            const Distortion& d = distortions[i];
+            if ((d.mode == 1 && int64_t{d.heldSample} * 65536 != x) || (d.mode == 2 && x != 0)) {
+                kind = ToneChannel::Rest::None;
+            } else {
+                // The chain's word: the distortion of that input plus the click that
+                // stands still; the equaliser keeps taking it.
+                Distortion probe = distortions[i];
+                chain = {sum, x, probe.process(x)};
+                if (wordOf40(chain[2] + static_cast<int64_t>(clickLanes.previous[i]) * 65536) != eqLanes.in[i])
+                    kind = ToneChannel::Rest::None;
+            }
+        }
+        if (kind == ToneChannel::Rest::None) {
+            nextRestTest[i] = frames + kRestRetest;
+            return RestMode::None;
+        }
+        nextRestTest[i] = frames + kRestRetestSettling;
+        // A frame that moves more than the phases: a filter still ringing below one level step.
+        if (kind == ToneChannel::Rest::Frozen && !tone.restFrameExact(scratchA.data(), scratchB.data()))
+            return RestMode::None;
+        eqSettled = eqLanes.settled(c);
+        if (tone.restTicksExact(scratchA.data(), scratchB.data())) return RestMode::Still;
+        // The slow state still settles: the ticks keep running, which the frame may
+        // skip only while its filters hold 0 (their coefficients may still move).
+        if (tone.output != 0 || (kind == ToneChannel::Rest::Frozen && !tone.restStatesClear())) return RestMode::None;
+        return RestMode::Ticking;
+    }
+
+    // A channel that rests without ticks from the next frame on.
+    void stillFrom(size_t i) {
+        ticking &= ~(1u << i);
+        restTickFrame[i] = frames;
+        restCounter[i] = tickCounter(i);
+    }
+
+    // After a frame: the awake channels due for a test are tested, and rest from the
+    // next frame when they may; ticking ones due for a test rest without ticks when
+    // their ticks have settled.
+    [[gnu::noinline]] void testRests() {
+        uint64_t next = std::numeric_limits<uint64_t>::max();
+        for (int c = 0; c < kChannels; ++c) {
+            const auto i = static_cast<size_t>(c);
+            const unsigned bit = 1u << c;
+            if ((resting & bit) != 0 && (ticking & bit) == 0) continue;
+            if (frames >= nextRestTest[i]) {
+                if (!restEnabled) {
+                    nextRestTest[i] = std::numeric_limits<uint64_t>::max();
+                } else if ((resting & bit) != 0) {
+                    if (tones[i].restTicksExact(scratchA.data(), scratchB.data())) {
+                        stillFrom(i);
+                        continue;
+                    }
+                    nextRestTest[i] = frames + kRestRetestSettling;
+                } else {
+                    ToneChannel::Rest kind = ToneChannel::Rest::None;
+                    std::array<int64_t, 3> chain{};
+                    bool eqSettled = false;
+                    const RestMode mode = mayRest(c, kind, chain, eqSettled);
+                    if (mode != RestMode::None) {
+                        resting |= bit;
+                        if (kind == ToneChannel::Rest::Stepping) steppingTones |= bit;
+                        if (!eqSettled) eqStepping |= bit;
+                        restFrame[i] = frames;
+                        restChain[i] = chain;
+                        noiseLanes.holdLane(c);
+                        // Its tone has no switch counting (restKind): a wave tick would do nothing.
+                        waveSwitching &= ~bit;
+                        if (mode == RestMode::Still) {
+                            stillFrom(i);
+                            continue;
+                        }
+                        ticking |= bit;
+                    }
+                }
+            }
+            next = std::min(next, nextRestTest[i]);
+        }
+        nextRestTestAny = next;
+        updateStepPairs();
+    }
+
+    // The phase steps of the frames a resting channel skipped since restFrame: its
+    // tone's (unless its frame keeps running) and its distortion's.
+    void catchUpPhases(size_t i) {
+        const uint64_t n = frames - restFrame[i];
+        restFrame[i] = frames;
+        if (n == 0) return;
+        if (((steppingTones >> i) & 1u) == 0) tones[i].restFrames(n);
+        // A sample-and-hold or ring distortion steps its phase every frame.
+        Distortion& d = distortions[i];
+        const auto k = static_cast<uint32_t>(n & 0xFFFFu);
+        if (d.mode == 1) d.holdPhase = static_cast<uint16_t>(d.holdPhase + (static_cast<uint32_t>(d.holdIncrement) & 0xFFFFu) * k);
+        if (d.mode == 2) d.ringPhase = static_cast<uint16_t>(d.ringPhase + (static_cast<uint32_t>(d.ringIncrement) & 0xFFFFu) * k);
+    }
+
+    // A ticking resting channel's tick group of this frame. The increments the
+    // phases step by change only on F32 (ToneChannel::tickF32), so the phases take
+    // the frames before it first.
+    void restingTick(size_t i) {
+        const TickGroup group = tickGroup(tickCounter(i));
+        if (group == TickGroup::F32) catchUpPhases(i);
+        runGroup(i, group);
+    }
+
+    // Brings a resting channel up to date with the frames it was not stepped and
+    // steps it again from this frame on.
+    void wake(int c) {
+        const auto i = static_cast<size_t>(c);
+        const unsigned bit = 1u << c;
+        if ((ticking & bit) == 0) {
+            // Its tick groups in those frames: F2 on odd counters, F4 on counters 2 mod 4
+            // (core/TickSchedule.h); the other groups found nothing to change.
+            const uint64_t n = frames - restTickFrame[i];
+            const uint64_t first = restCounter[i];
+            tones[i].restTicks(countIn(first, n, 1, 2), countIn(first, n, 2, 4));
+        }
+        catchUpPhases(i);
+        resting &= ~bit;
+        ticking &= ~bit;
+        steppingTones &= ~bit;
+        eqStepping &= ~bit;
+        updateStepPairs();
+        nextRestTest[i] = frames + kRestRetest;
+        nextRestTestAny = std::min(nextRestTestAny, nextRestTest[i]);
+    }
+
+    void wakeAll() {
+        for (int c = 0; c < kChannels; ++c)
+            if (rests(static_cast<size_t>(c))) wake(c);
+    }
+
+    // At a frame start: the resting channels this frame starts or chokes a voice on
+    // (a queued hit, a due echo record that can sound, a choking hit in their mute
+    // group) wake first.
+    [[gnu::noinline]] void wakeForFrame() {
+        unsigned due = 0;
+        const auto& hitsNow = pending();
+        for (int k = 0; k < hitsNow.size; ++k) {
+            const PendingHit& h = hitsNow[k];
+            due |= 1u << h.channel;
+            if (h.velocity >= kChokeVelocity && p(h.channel, Param::mute_group) != 0) {
+                for (int j = 0; j < kChannels; ++j)
+                    if (p(j, Param::mute_group) != 0) due |= 1u << j;
+            }
+        }
+        if (echoes.anyRecordDue(now())) {
+            std::array<bool, 6> echoDue{};
+            echoes.dueChannels(now(), echoDue);
+            for (int c = 0; c < kChannels; ++c)
+                if (echoDue[static_cast<size_t>(c)]) due |= 1u << c;
+        }
+        due &= resting;
+        for (int c = 0; c < kChannels; ++c)
+            if (((due >> c) & 1u) != 0) wake(c);
+    }
+
     void runGroup(size_t i, TickGroup group) {
         switch (group) {
             case TickGroup::F2:
@@ -371,6 +622,9 @@ struct Engine::State {
         hitsNow.clear();
     }
 
+    // kResting: some channels rest (none of them starts a voice this frame, see
+    // wakeForFrame); their tick groups are left out.
+    template <bool kResting>
     void frameStart(bool echoSync) {
         const bool anyHit = pending().size > 0;
         const bool echoDue = echoes.anyRecordDue(now());
@@ -382,7 +636,15 @@ struct Engine::State {
         // A counter that is not a multiple of 16 runs F2, F4, F16 or nothing, decided
         // by its low four bits alone: channels agreeing in those run the same group.
         const uint16_t counter0 = tickCounter(0);
-        if (ticksInStep || (ticksAgreeMod16 && (counter0 & 15) != 0)) {
+        if constexpr (kResting) {
+            for (size_t i = 0; i < 6; ++i) {
+                if (!rests(i)) {
+                    runGroup(i, tickGroup(tickCounter(i)));
+                } else if (((ticking >> i) & 1u) != 0) {
+                    restingTick(i);
+                }
+            }
+        } else if (ticksInStep || (ticksAgreeMod16 && (counter0 & 15) != 0)) {
             switch (tickGroup(counter0)) {
                 case TickGroup::F2:
 #pragma GCC unroll 6
@@ -416,10 +678,17 @@ struct Engine::State {
 
     // The chain after the tone: the tone plus noise sum, the distortion, the click
     // and the EQ, whose result the mixer reads next frame.
-    template <bool kTaps>
+    template <bool kTaps, bool kResting>
     void finishChannels(const std::array<int64_t, 6>& tone, const std::array<int32_t, 6>& clickOut, FrameTaps* taps) {
 #pragma GCC unroll 6
         for (size_t i = 0; i < 6; ++i) {
+            if constexpr (kResting) {
+                if (rests(i)) {
+                    // Its chain stands still: the word the equaliser keeps taking.
+                    if constexpr (kTaps) restingTaps(i, taps);
+                    continue;
+                }
+            }
             // The noise filter's output x 65536 >> the noise exponent, made in the lanes.
             const auto noiseTerm = static_cast<int64_t>(noiseLanes.term[i]);
             // A sum whose quarter is within 32 bits is within 34 bits, so sat40
@@ -441,15 +710,82 @@ struct Engine::State {
                 taps->channelWord[i] = word;
             }
         }
-        // The six equalisers step together.
-        eqLanes.step();
+        // The six equalisers step together (the pairs with a channel awake).
+        if constexpr (kResting) {
+            eqLanes.stepPairs(stepPairs);
+        } else {
+            eqLanes.step();
+        }
         if constexpr (kTaps) {
             for (size_t i = 0; i < 6; ++i) taps->eqOut[i] = eqLanes.out[i];
         }
     }
 
+    // The chain values of a resting channel: the ones it rests with, and the word
+    // its equaliser takes.
+    void restingTaps(size_t i, FrameTaps* taps) const {
+        taps->toneNoise[i] = restChain[i][0];
+        taps->distortionIn[i] = restChain[i][1];
+        taps->distortionOut[i] = restChain[i][2];
+        taps->channelWord[i] = eqLanes.in[i];
+    }
+
+    // A frame with every channel at rest and nothing starting: no wave tick, no
+    // lane moves; only the ticks of the ticking channels, the noise stream, the
+    // tones that keep stepping, the mixer and the counters run.
+    [[gnu::noinline]] void renderAllResting(BusFrame& out, FrameTaps* taps) {
+        if (ticking != 0) {
+            for (size_t i = 0; i < 6; ++i)
+                if (((ticking >> i) & 1u) != 0) restingTick(i);
+        }
+        // The words of the streams are not read: the shared stream steps, the
+        // independent ones are brought up to date when they are read again.
+        noiseSource.stepShared();
+        if (steppingTones != 0) {
+            for (size_t i = 0; i < 6; ++i)
+                if (((steppingTones >> i) & 1u) != 0) tones[i].process();
+        }
+        // Six words of 0 mix to buses of 0 whatever the gains (the usual rest).
+        const std::array<int32_t, 6>& words = eqLanes.out;
+        if ((words[0] | words[1] | words[2] | words[3] | words[4] | words[5]) == 0) {
+            out = {};
+        } else {
+            outputStage.mix(words, out);
+        }
+        // The mixer has read the outputs of the last frame; the equalisers that have
+        // not settled step on.
+        if (eqStepping != 0) eqLanes.stepPairs(stepPairs);
+        if (taps != nullptr) {
+            for (size_t i = 0; i < 6; ++i) {
+                restingTaps(i, taps);
+                taps->eqOut[i] = eqLanes.out[i];
+            }
+        }
+        ++frames;
+        if ((frames & 3) == 2) outputStage.tickSmoothers();
+        ++tickBase;
+    }
+
     void render(BusFrame& out, FrameTaps* taps, bool noiseIndependent, bool echoSync) {
-        frameStart(echoSync);
+        if (resting != 0) [[unlikely]] {
+            const bool starts = pending().size > 0 || echoes.anyRecordDue(now());
+            if (starts) wakeForFrame();
+            if (resting == 0x3F && !starts) {
+                renderAllResting(out, taps);
+            } else if (resting != 0) {
+                renderFrame<true>(out, taps, noiseIndependent, echoSync);
+            } else {
+                renderFrame<false>(out, taps, noiseIndependent, echoSync);
+            }
+        } else {
+            renderFrame<false>(out, taps, noiseIndependent, echoSync);
+        }
+        if (frames >= nextRestTestAny) [[unlikely]] testRests();
+    }
+
+    template <bool kResting>
+    void renderFrame(BusFrame& out, FrameTaps* taps, bool noiseIndependent, bool echoSync) {
+        frameStart<kResting>(echoSync);
 
         // The noise words go where the noise filters' step reads them. Words from
         // the shared stream need only that stream; the independent ones are brought
@@ -479,24 +815,39 @@ struct Engine::State {
         // per-array pointer steps or loop counter.
         outputStage.mix(eqLanes.out, out);
         // The clicks step together; their outputs before the step are this frame's.
-        clickLanes.step(noiseWords);
+        if constexpr (kResting) {
+            clickLanes.stepPairs(noiseWords, stepPairs);
+        } else {
+            clickLanes.step(noiseWords);
+        }
         const std::array<int32_t, 6>& clickOut = clickLanes.previous;
 #pragma GCC unroll 6
         for (size_t i = 0; i < 6; ++i) noiseLanes.env[i] = noise[i].envelopeValue();
         std::array<int64_t, 6> tone;
+        if constexpr (kResting) {
+            // A resting channel's tone is not stepped unless it keeps stepping; its
+            // output (0) is not read.
+            const unsigned frozen = resting & ~steppingTones;
+            for (size_t i = 0; i < 6; ++i) tone[i] = ((frozen >> i) & 1u) != 0 ? 0 : tones[i].process();
+        } else {
 #pragma GCC unroll 6
-        for (size_t i = 0; i < 6; ++i) tone[i] = tones[i].process();
+            for (size_t i = 0; i < 6; ++i) tone[i] = tones[i].process();
+        }
         // The six noise filters step together, their inputs (envelope value times
         // noise word) formed in the same vector code. After the tones, the values
         // stored one by one above are read as vectors from the cache, not forwarded
         // from stores.
-        noiseLanes.stepFrom();
+        if constexpr (kResting) {
+            noiseLanes.stepFromPairs(stepPairs);
+        } else {
+            noiseLanes.stepFrom();
+        }
         // Then channel by channel the rest of the chain, whose values the taps copy
         // as they are made (the test for taps made once, not per channel).
         if (taps != nullptr) {
-            finishChannels<true>(tone, clickOut, taps);
+            finishChannels<true, kResting>(tone, clickOut, taps);
         } else {
-            finishChannels<false>(tone, clickOut, nullptr);
+            finishChannels<false, kResting>(tone, clickOut, nullptr);
         }
 
         ++frames;
@@ -527,6 +878,7 @@ void Engine::setParam(int channel, Param p, int value) {
     if (!validChannel(channel)) return;
     const int i = static_cast<int>(p);
     if (i < 0 || i >= kNumParams) return;
+    if (state->rests(static_cast<size_t>(channel)) && reachesChannelState(p)) state->wake(channel);
     int32_t& stored = state->params[static_cast<size_t>(channel)][p];
     const int previous = stored;
     stored = std::clamp(value, 0, paramInfo(p).max);
@@ -670,5 +1022,16 @@ double Engine::noiseEnvelopeLevel(int channel) const {
 }
 
 bool Engine::hasPendingEcho() const { return state->echoes.anyAudible(); }
+
+void Engine::setResting(bool enabled) {
+    State& s = *state;
+    s.restEnabled = enabled;
+    if (!enabled) s.wakeAll();
+    // Every awake channel is tested again after the next frame.
+    s.nextRestTest.fill(s.frames);
+    s.nextRestTestAny = s.frames;
+}
+
+unsigned Engine::restingChannels() const { return state->resting; }
 
 }  // namespace tavo

@@ -60,6 +60,32 @@
 // its lane through one call that does both (the lanes' set, trigger and tickF2,
 // NoiseChannel::attach).
 //
+// ---- Rest ----
+// A channel whose whole output stands still is not stepped frame by frame. After a
+// frame, an awake channel is tested (every 64 frames, every 256 while it settles):
+// its noise voice and click stand still (envelope at 0 with nothing left to run,
+// filter at a point a step on an input of 0 keeps), its tone is silent (every
+// envelope its frame reads below one level step, no wave switch pending), the
+// word its chain makes of those stands still, and a frame of the tone moves
+// nothing but its phases (ToneChannel::restFrameExact; the FM models, whose phases
+// move by their own sines, keep running their frame instead). It rests then:
+//  - still, when one step of every tick group changes nothing but what has a
+//    closed form (ToneChannel::restTicksExact); or
+//  - ticking, while slow state still settles (a bend or timbre envelope below
+//    hearing, an exponent still climbing): its tick groups keep running, and the
+//    frames it skips may skip only while the tone's filters hold 0.
+// A resting channel's lanes stand still, so a lane pair with both channels at rest
+// is not stepped (its equaliser keeps stepping on the word it rests with when it
+// has not settled); with all six at rest only the noise stream, the mixer and the
+// counters run. It wakes, brought up to date, before anything else of a frame that
+// starts or chokes a voice on it (a hit, an audible due echo record, a choking hit
+// in its mute group) and before a parameter change that reaches its running state:
+// the phases advance by their increments times the frames skipped, and for a still
+// rest the linear envelope tails by their steps times the F2 or F4 ticks skipped
+// (ToneChannel::restTicks, restFrames); a sample-and-hold or ring distortion's
+// phase likewise. The frames are the same bit for bit as with every channel stepped
+// (setResting(false)).
+//
 // ---- Threads ----
 // One thread uses an engine at a time. The processor's engine runs on the audio
 // thread, which gives it the host values at the start of each block; a preview
@@ -170,6 +196,14 @@ public:
     double noiseEnvelopeLevel(int channel) const;
     // True while the echo store holds a record that can still sound (level >= 520).
     bool hasPendingEcho() const;
+
+    // ---- Rest ----
+
+    // Resting is on by default. Off, every channel is stepped every frame: the
+    // frames are the same bit for bit either way (the rest tests compare the two).
+    void setResting(bool enabled);
+    // The channels resting now: bit c for channel c.
+    unsigned restingChannels() const;
 
 private:
     struct State;

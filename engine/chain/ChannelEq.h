@@ -98,6 +98,22 @@ struct EqLanes {
         if (!stepFast()) [[unlikely]] stepExact();
     }
 
+    // The same over the lane pairs whose bit is set in `pairs` (bit p: lanes 2p and
+    // 2p + 1); the others are left as they are, which is their step when both of
+    // their lanes are settled.
+    void stepPairs(unsigned pairs) {
+        if (!stepFast<true>(pairs)) [[unlikely]] stepExact();
+    }
+
+    // A step of lane `lane` on its present input would leave its states and output
+    // as they are (a fixed point of the equaliser on a constant input).
+    bool settled(int lane) const {
+        const auto i = static_cast<size_t>(lane);
+        ChannelEq eq = laneEq(i);
+        const int64_t y = eq.process(in[i]);
+        return y == out[i] && static_cast<double>(eq.low) == low[i] && static_cast<double>(eq.band) == band[i];
+    }
+
 private:
     using V2 = dlanes::V2;
     using U2 = dlanes::U2;
@@ -110,8 +126,21 @@ private:
         directGain[i] = eq.directGain / 32768.0;
     }
 
+    // Lane i as an equaliser object (the values are integers).
+    ChannelEq laneEq(size_t i) const {
+        ChannelEq eq;
+        eq.f = static_cast<int>(f[i] * 32768.0);
+        eq.r = static_cast<int>(r[i] * 32768.0);
+        eq.bandGain = static_cast<int>(bandGain[i] * 32768.0);
+        eq.directGain = static_cast<int>(directGain[i] * 32768.0);
+        eq.low = static_cast<int64_t>(low[i]);
+        eq.band = static_cast<int64_t>(band[i]);
+        return eq;
+    }
+
     // The frame with every range test passed; false (and nothing changed) otherwise.
-    bool stepFast() {
+    template <bool kMasked = false>
+    bool stepFast(unsigned pairs = 7) {
         EqLanes& l = *std::assume_aligned<16>(this);
         const V2 k = {kRound, kRound};
         const V2 c = {kFloor, kFloor};
@@ -121,6 +150,9 @@ private:
         auto test = [&](V2 v) { o |= std::bit_cast<U2>(v + fit); };
         V2 lows[3], bands[3], outs[3];
         for (size_t p = 0; p < 3; ++p) {
+            if constexpr (kMasked) {
+                if (((pairs >> p) & 1u) == 0) continue;
+            }
             const V2 x = {static_cast<double>(l.in[2 * p]), static_cast<double>(l.in[2 * p + 1])};
             const V2 bandOld = dlanes::load(l.band, p), fCoef = dlanes::load(l.f, p);
             const V2 t1 = floorOf(bandOld * fCoef);
@@ -142,6 +174,9 @@ private:
         }
         if (((o[0] | o[1]) & kOutside) != 0) return false;
         for (size_t p = 0; p < 3; ++p) {
+            if constexpr (kMasked) {
+                if (((pairs >> p) & 1u) == 0) continue;
+            }
             dlanes::store(l.low, p, lows[p]);
             dlanes::store(l.band, p, bands[p]);
             l.out[2 * p] = static_cast<int32_t>(outs[p][0]);
@@ -153,13 +188,7 @@ private:
     // The frame by ChannelEq::process, lane by lane (the values are integers).
     [[gnu::noinline]] void stepExact() {
         for (size_t i = 0; i < kLanes; ++i) {
-            ChannelEq eq;
-            eq.f = static_cast<int>(f[i] * 32768.0);
-            eq.r = static_cast<int>(r[i] * 32768.0);
-            eq.bandGain = static_cast<int>(bandGain[i] * 32768.0);
-            eq.directGain = static_cast<int>(directGain[i] * 32768.0);
-            eq.low = static_cast<int64_t>(low[i]);
-            eq.band = static_cast<int64_t>(band[i]);
+            ChannelEq eq = laneEq(i);
             out[i] = static_cast<int32_t>(eq.process(in[i]));
             low[i] = static_cast<double>(eq.low);
             band[i] = static_cast<double>(eq.band);

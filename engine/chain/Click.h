@@ -189,6 +189,25 @@ struct ClickLanes {
         if (!stepFast(noise)) [[unlikely]] stepSaturating(noise);
     }
 
+    // The same over the lane pairs whose bit is set in `pairs` (bit p: lanes 2p and
+    // 2p + 1); the others are left as they are, which is their step when both of
+    // their lanes rest (atRest).
+    void stepPairs(const std::array<int32_t, kLanes>& noise, unsigned pairs) {
+        if (!stepFast<true>(noise, pairs)) [[unlikely]] stepSaturating(noise);
+    }
+
+    // Click c in lane `lane` stands still: no pulse, chirp or noise amplitude and no
+    // pulse count left, its lane's sources 0, and its filter settled on that input of
+    // 0 (last 0, and the output one step gives is the output it holds, at 0 or at a
+    // point its rounding holds), so every frame adds the same click (`previous`).
+    bool atRest(int lane, const Click& c) const {
+        const auto i = static_cast<size_t>(lane);
+        if ((c.pulseValue | c.chirpAmplitude | c.noiseAmplitude | c.pulseCounter) != 0) return false;
+        if (base[i] != 0.0 || noiseAmp[i] != 0.0 || last[i] != 0.0 || previous[i] != out[i]) return false;
+        const double y = std::min(std::max(((a1[i] * out[i]) + kRound) - kRound, -32768.0), 32767.0);
+        return y == out[i];
+    }
+
 private:
     using V2 = dlanes::V2;
     using U2 = dlanes::U2;
@@ -212,12 +231,16 @@ private:
 
     // The frame without saturation; false (and nothing changed) when a saturation
     // would have acted.
-    bool stepFast(const std::array<int32_t, kLanes>& noise) {
+    template <bool kMasked = false>
+    bool stepFast(const std::array<int32_t, kLanes>& noise, unsigned pairs = 7) {
         ClickLanes& l = *std::assume_aligned<16>(this);
         const V2 k = {kRound, kRound};
         U2 o = {0, 0};
         V2 c[3], y[3];
         for (size_t p = 0; p < 3; ++p) {
+            if constexpr (kMasked) {
+                if (((pairs >> p) & 1u) == 0) continue;
+            }
             const V2 n = {static_cast<double>(noise[2 * p]), static_cast<double>(noise[2 * p + 1])};
             const V2 u = (dlanes::load(l.base, p) + dlanes::load(l.noiseAmp, p) * n) + k;
             o |= std::bit_cast<U2>(u);
@@ -229,6 +252,9 @@ private:
         }
         if (((o[0] | o[1]) & kOutside) != 0) return false;
         for (size_t p = 0; p < 3; ++p) {
+            if constexpr (kMasked) {
+                if (((pairs >> p) & 1u) == 0) continue;
+            }
             const V2 old = dlanes::load(l.out, p);
             l.previous[2 * p] = static_cast<int32_t>(old[0]);
             l.previous[2 * p + 1] = static_cast<int32_t>(old[1]);

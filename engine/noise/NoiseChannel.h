@@ -71,6 +71,16 @@ public:
     // The Q15 envelope value (upper half of the level).
     int envelopeValue() const { return static_cast<int32_t>(level) >> 16; }
 
+    // The voice may rest: its envelope stands at 0 and none of its ticks would
+    // change anything (no segment or gate running, no step left, the exponent at
+    // its top, the coefficients current). Its filter states are the lane's affair
+    // (NoiseLanes::laneAtRest).
+    bool atRest() const {
+        return target == 0 && gate == -1 && envelopeValue() == 0 && envStep == 0 && exponent > 15 && coefsCurrent();
+    }
+    // updateCoefs would find its inputs unchanged and leave everything as it is.
+    bool coefsCurrent() const;
+
     // ---- Filter fields ----
     int32_t filterType = 0;
     int32_t freqWord = 16375;
@@ -135,6 +145,8 @@ private:
     void loadSections();
     void storeSections();
 
+    // The cutoff position 0..32767 of the settings and the present envelope.
+    int32_t cutoffPosition() const;
     void computeInputLevel();
     int blend(int h, int l) const;
     void stepSaturating(FilterSection& section, int input, int32_t p1, int32_t p2) const;

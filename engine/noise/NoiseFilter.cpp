@@ -133,18 +133,27 @@ void NoiseChannel::setFilterEnv(int amount) {
 
 void NoiseChannel::setNoiseWord(int word) { noiseWord = word; }
 
-void NoiseChannel::updateCoefs() {
-    const Tables& tables = *Tables::get();
-    const auto& W = tables.W;
-
+int32_t NoiseChannel::cutoffPosition() const {
     // 1. Envelope modulation of the cutoff position.
     const int64_t m = (static_cast<int64_t>(envAmount) * envelopeValue() * 2) >> exponent;
     const int32_t x = round16(sat40(static_cast<int64_t>(freqWord) * 65536 + m));
 
     // 2. Cutoff position 0..32767.
     const int32_t y = fx::mul(x, cutScale);
-    int32_t c = static_cast<int16_t>(static_cast<uint16_t>(y + cutOffset));
-    if (c < 0) c = 0;
+    const int32_t c = static_cast<int16_t>(static_cast<uint16_t>(y + cutOffset));
+    return c < 0 ? 0 : c;
+}
+
+bool NoiseChannel::coefsCurrent() const {
+    return CoefKey{cutoffPosition(), filterType, inputLevel, G, damping, noiseWord} == lastCoefKey;
+}
+
+void NoiseChannel::updateCoefs() {
+    const Tables& tables = *Tables::get();
+    const auto& W = tables.W;
+
+    // 1, 2. The cutoff position 0..32767.
+    const int32_t c = cutoffPosition();
 
     // Everything below depends only on c, the type, inputLevel, G, damping and the
     // noise word (and the constant tables). When these are what the last update

@@ -158,6 +158,59 @@ struct NoiseLanes {
         current ^= 1;
     }
 
+    // stepFrom over the lane pairs whose bit is set in `pairs` (bit p: lanes 2p and
+    // 2p + 1); the others are left as they are, which is their step when both of
+    // their lanes rest (laneAtRest, holdLane).
+    void stepFromPairs(unsigned pairs) {
+        const bool fits =
+            current == 0 ? stepFast<true, true>(sets[0], sets[1], pairs) : stepFast<true, true>(sets[1], sets[0], pairs);
+        if (!fits) [[unlikely]] {
+            for (size_t i = 0; i < kLanes; ++i) {
+                const int64_t p = static_cast<int64_t>(env[i]) * noise[i] * 2;
+                const auto odd = (static_cast<uint64_t>(p) >> 16) & 1u;
+                const int64_t r = static_cast<int64_t>(static_cast<uint64_t>(p) + 0x7FFFu + odd) >> 16;
+                in[i] = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(r, -32768), 32767));
+            }
+            redoSaturating();
+            for (size_t i = 0; i < kLanes; ++i) term[i] = out[i] * scale[i];
+        }
+        current ^= 1;
+    }
+
+    // A lane at rest: a step on an input of 0 (an envelope value of 0) leaves both
+    // sections' states and the term as they are (the filter has settled, at 0 or at
+    // a point its rounding holds).
+    bool laneAtRest(int lane) const {
+        const auto i = static_cast<size_t>(lane);
+        const std::array<Sections, 2>& from = sets[static_cast<size_t>(current)];
+        std::array<Sections, 2> to = from;
+        uint64_t o = 0;
+        stepSection<true>(from[0], to[0], i, 0.0, gain[i], o);
+        const double from1 = takeLow[i] * to[0].low[i] + takeBand[i] * to[0].band[i] + takeHigh[i] * to[0].high[i];
+        stepSection<true>(from[1], to[1], i, from1, gainSecond[i], o);
+        const double from2 = takeLow[i] * to[1].low[i] + takeBand[i] * to[1].band[i] + takeHigh[i] * to[1].high[i];
+        bool same = (one[i] * from1 + two[i] * from2) * scale[i] == term[i];
+        for (size_t k = 0; k < 2; ++k) {
+            same = same && to[k].low[i] == from[k].low[i] && to[k].in1[i] == from[k].in1[i] &&
+                   to[k].in2[i] == from[k].in2[i] && to[k].high[i] == from[k].high[i] && to[k].band[i] == from[k].band[i];
+        }
+        return same;
+    }
+    // Makes the lane's states the same in both sets, so that the lane keeps them
+    // whether or not a frame steps it.
+    void holdLane(int lane) {
+        const auto i = static_cast<size_t>(lane);
+        const auto& from = sets[static_cast<size_t>(current)];
+        auto& to = sets[static_cast<size_t>(current ^ 1)];
+        for (size_t k = 0; k < 2; ++k) {
+            to[k].low[i] = from[k].low[i];
+            to[k].in1[i] = from[k].in1[i];
+            to[k].in2[i] = from[k].in2[i];
+            to[k].high[i] = from[k].high[i];
+            to[k].band[i] = from[k].band[i];
+        }
+    }
+
     // The inputs of stepFrom: the Q15 envelope values and noise words of the six channels.
     alignas(16) std::array<int32_t, kLanes> env{};
     alignas(16) std::array<int32_t, kLanes> noise{};
@@ -232,8 +285,8 @@ private:
     // stepFrame<false>, two lanes at a time with the same operations on each lane:
     // an explicit loop over the three lane pairs keeps the values of one pair in
     // registers. The outside bits of every result go into one vector, as they are made.
-    template <bool kFormInput>
-    bool stepFast(const std::array<Sections, 2>& from, std::array<Sections, 2>& to) {
+    template <bool kFormInput, bool kMasked = false>
+    bool stepFast(const std::array<Sections, 2>& from, std::array<Sections, 2>& to, unsigned pairs = 7) {
         NoiseLanes& l = *std::assume_aligned<16>(this);
         const V2 k = {kRound, kRound};
         U2 o = {0, 0};
@@ -262,6 +315,9 @@ private:
         };
 #pragma GCC unroll 3
         for (size_t p = 0; p < kLanes / 2; ++p) {
+            if constexpr (kMasked) {
+                if (((pairs >> p) & 1u) == 0) continue;
+            }
             V2 x;
             if constexpr (kFormInput) {
                 // env x noise x 2 / 2^16: an integer below 2^31 in magnitude times a power

@@ -107,6 +107,37 @@ public:
     // Mute-group choke: silences every state record a model may be reading.
     void choke();
 
+    // --- Rest (ToneRest.cpp) --------------------------------------------------
+    //
+    // A silent tone whose slow steps change nothing but envelope words below one
+    // level step need not be stepped frame by frame: what still moves then (the
+    // phases every frame, the lower halves of linearly decaying envelopes on their
+    // ticks) moves by closed forms, applied at once when the channel wakes.
+
+    // How a silent tone rests: Frozen (not stepped; its phases advance in closed
+    // form), Stepping (its frame keeps running: the FM models, whose phases move by
+    // their own sines) or None (it sounds, or still changes).
+    enum class Rest { None, Frozen, Stepping };
+    // The quick test: no wave switch pending, every envelope the frame reads below
+    // one level step (so the frame's output is 0 whatever the phases), and every
+    // linearly decaying envelope word in the range its closed form covers.
+    Rest restKind() const;
+    // The whole tests for a tone that passes restKind, on copies in the two scratch
+    // buffers (each sizeof(ToneChannel) bytes, aligned as ToneChannel): one step of
+    // each tick group gives exactly what the closed forms give (restTicksExact), and
+    // one frame of a Frozen tone gives its output again and moves nothing but the
+    // phases, as the closed form does (restFrameExact).
+    bool restTicksExact(void* scratchA, void* scratchB) const;
+    bool restFrameExact(void* scratchA, void* scratchB) const;
+    // The states the frame filters (the model's filters and sweeps) are all 0: with
+    // the frame silent they stay 0 whatever the slow steps do to the coefficients,
+    // so a silent tone may skip its frames while its ticks still run.
+    bool restStatesClear() const;
+    // The closed forms: f2 and f4 ticks of the linear envelope tails, and (Frozen)
+    // `frames` frames of the phases.
+    void restTicks(uint64_t f2, uint64_t f4);
+    void restFrames(uint64_t frames);
+
     // --- Used by the models --------------------------------------------------
 
     // The active model's recompute (bits: 1 decay, 2 timbre, 4 spectra, 8 pitch),

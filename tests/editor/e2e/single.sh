@@ -22,7 +22,7 @@ outdir=$3
 work=$(mktemp -d)
 mkdir -p "$work/home" "$work/data" "$outdir"
 server="tavo-single-$$-$RANDOM"
-jack_pid="" xvfb_pid="" single_pid="" six_pid="" rec_pid=""
+jack_pid="" xvfb_pid="" single_pid="" six_pid="" rec_pid="" clip_pid=""
 
 stop() {  # stop PID: SIGTERM, then SIGKILL after 5 s
     local pid=$1
@@ -46,6 +46,7 @@ cleanup() {
     quit "$single_pid"
     quit "$six_pid"
     stop "$rec_pid"
+    stop "$clip_pid"
     stop "$jack_pid"
     stop "$xvfb_pid"
     wait 2>/dev/null
@@ -292,6 +293,16 @@ echo "red from the six-channel window: both windows $back after ${seconds} s"
 # The channel clipboard between the programs, through the display's clipboard.
 # clip: the clipboard's text (empty when it holds none).
 clip() { xclip -o -selection clipboard 2>/dev/null; }
+# clear_clip: the clipboard holds "none" until a program copies, so that no text
+# left from before can pass for a copy. xclip serves it in the foreground of a
+# job of this script, which ends when a program takes the clipboard over.
+clear_clip() {
+    stop "$clip_pid"
+    printf 'none' | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
+    clip_pid=$!
+    for _ in $(seq 1 20); do [ "$(clip)" = none ] && return 0; sleep 0.05; done
+    fail "the clipboard could not be cleared"
+}
 # six_menu COLUMN DOWNS: the six-channel window's channel menu of a kit column,
 # DOWNS steps down it and Return ("Copy channel" is 6 down, "Paste channel" 7).
 six_menu() {
@@ -324,7 +335,7 @@ shot_single "$outdir/loaded.png"
 
 # From the single edition to Tavo Vivor: its copy, pasted into kit column 2 and
 # copied from there, is the same text byte for byte.
-printf 'none' | xclip -selection clipboard -i
+clear_clip
 single_copy
 from_single=$(clip)
 python3 - "$from_single" <<'PY' || fail "the single edition's copy is not a named channel text: ${from_single:0:120}"
@@ -335,7 +346,7 @@ assert v["channel"].get("name"), "no name"
 assert "echo_bpm" not in v["channel"]
 PY
 six_menu 2 7
-printf 'none' | xclip -selection clipboard -i
+clear_clip
 six_menu 2 6
 [ "$(clip)" = "$from_single" ] || fail "Tavo Vivor's copy of the pasted channel differs from the single edition's text: $(clip | cut -c1-120)"
 screen_shot() { import -window root "$1" 2>>"$work/six.log" || fail "no screenshot $1"; }
@@ -343,13 +354,13 @@ screen_shot "$outdir/pasted-into-six.png"
 
 # And back: Tavo Vivor's column 3 (the INIT kit's, no name), pasted into the
 # single edition and copied there, is again the same text.
-printf 'none' | xclip -selection clipboard -i
+clear_clip
 six_menu 3 6
 from_six=$(clip)
 case "$from_six" in '{"format": "Tavo Vivor channel", "channel": {'*) ;; *) fail "Tavo Vivor's copy is not a channel text: ${from_six:0:120}" ;; esac
 [ "$from_six" != "$from_single" ] || fail "column 3 holds the single edition's sound too"
 single_paste
-printf 'none' | xclip -selection clipboard -i
+clear_clip
 single_copy
 [ "$(clip)" = "$from_six" ] || fail "the single edition's copy of the pasted channel differs from Tavo Vivor's text: $(clip | cut -c1-120)"
 echo "the channel clipboard: the same text both ways (${#from_single} and ${#from_six} bytes)"
