@@ -30,9 +30,11 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class PluginEditor : public juce::AudioProcessorEditor,
                      public juce::FileDragAndDropTarget,
@@ -103,6 +105,8 @@ public:
     // The header's source label and the kit-modified test for the processor's kit.
     juce::String kitTitle() const;
     bool presetChanged() const;
+    // The same test without the memo: the whole kit read and compared.
+    bool kitChangedNow() const;
     // Six random channels over the current kit (Tavo Vivor Single: its one
     // channel), named "RANDOM KIT", one undo step.
     void randomKit();
@@ -205,6 +209,30 @@ public:
     std::unique_ptr<marvikostrel::UpdateCheck> updateCheck;
 
 private:
+    // What the kit-modified test found last, with everything it read: every host
+    // parameter (as the raw value the parameter state keeps, one load each), the
+    // velocity curves, the channel names, the preset source and the processor's
+    // bulk-change counter (a load, a restored state or an undo step moves it, and
+    // with it the loaded kit). The refresh tick and the header ask the test 30
+    // times a second; the whole kit is read and compared only when one of these
+    // moved. A USER slot can change under the same inputs (a save into it), so a
+    // kit from the USER bank is compared afresh every time.
+    struct KitChangedMemo {
+        bool valid = false;
+        bool answer = false;
+        std::vector<float> values;
+        std::array<int, PluginProcessor::kChannels> curves{};
+        std::array<juce::String, PluginProcessor::kChannels> names;
+        int bank = 0;
+        int index = 0;
+        bool random = false;
+        int sequence = 0;
+    };
+    // Whether the memo still holds for the processor's state; when not, it takes
+    // that state (its answer is then to be worked out).
+    bool kitChangedMemoHolds() const;
+    mutable KitChangedMemo kitChangedMemo;
+
     void fillActions();
     // The browser's four callbacks into the editor.
     ui::Browser::Host browserHost();

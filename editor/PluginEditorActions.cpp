@@ -11,6 +11,7 @@
 #include "single/SoundSource.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -111,7 +112,55 @@ juce::String PluginEditor::kitTitle() const {
     return presetsource::title(sourceOf(processor), presets::kitBanks(), presets::sounds());
 }
 
+bool PluginEditor::kitChangedMemoHolds() const {
+    auto& m = kitChangedMemo;
+    bool holds = m.valid;
+    const auto& rows = processor.hostParams;
+    if (m.values.size() != rows.size()) {
+        m.values.assign(rows.size(), 0.0f);
+        holds = false;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const float v = rows[i].value->load();
+        // Bitwise, so that any change at all counts.
+        if (std::memcmp(&v, &m.values[i], sizeof v) != 0) {
+            m.values[i] = v;
+            holds = false;
+        }
+    }
+    for (size_t c = 0; c < m.curves.size(); ++c) {
+        const int curve = processor.velocityCurve[c].load();
+        if (curve != m.curves[c]) {
+            m.curves[c] = curve;
+            holds = false;
+        }
+        // Equal texts byte for byte, as the test compares them.
+        if (processor.channelNames[c] != m.names[c]) {
+            m.names[c] = processor.channelNames[c];
+            holds = false;
+        }
+    }
+    const int sequence = processor.sequence.load();
+    if (processor.presetBank != m.bank || processor.presetIndex != m.index || processor.presetRandom != m.random ||
+        sequence != m.sequence) {
+        m.bank = processor.presetBank;
+        m.index = processor.presetIndex;
+        m.random = processor.presetRandom;
+        m.sequence = sequence;
+        holds = false;
+    }
+    const bool userKit = !tavo::kSingleEdition && processor.presetBank == presetsource::kUserBank;
+    m.valid = !userKit;
+    return holds && !userKit;
+}
+
 bool PluginEditor::presetChanged() const {
+    if (kitChangedMemoHolds()) return kitChangedMemo.answer;
+    kitChangedMemo.answer = kitChangedNow();
+    return kitChangedMemo.answer;
+}
+
+bool PluginEditor::kitChangedNow() const {
     if (tavo::kSingleEdition) {
         const soundsource::References references{presets::kitBanks(), presets::channelPresets(), presets::sounds(),
                                                  processor.loadedKit};

@@ -5,8 +5,11 @@
 #include "EditorTestSupport.h"
 
 #include "editor/PresetSource.h"
+#include "plugin/HostValue.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -110,6 +113,60 @@ TEST_F(EditorActionsTest, RandomKitIsOneUndoStepThatKeepsCurvesNamesAndSource) {
     editor.actions.stepPreset(1);
     EXPECT_EQ(source(), std::make_pair(0, 1)) << "stepping moves on from the replaced kit";
     EXPECT_NE(editor.actions.kitTitle(), "");
+}
+
+// The kit-modified test answers from what it found last only while nothing it reads
+// has moved: every kind of input, changed and put back, shows at the next question,
+// with the same answer as the whole comparison.
+TEST_F(EditorActionsTest, TheChangedTestFollowsEveryInputAtOnce) {
+    editor.actions.stepPreset(1);  // the first built-in kit
+    ASSERT_EQ(source(), std::make_pair(0, 0));
+    auto* pitch = processor.soundParams[2][static_cast<int>(tavo::Param::tone_pitch)];
+    ASSERT_NE(pitch, nullptr);
+    const int pitchWas = hostvalue::current(*pitch);
+    const int curveWas = processor.velocityCurve[1].load();
+    const juce::String nameWas = processor.channelNames[4];
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool changed;
+    };
+    const Step steps[] = {
+        {"nothing yet", [] {}, false},
+        {"a sound value", [&] { hostvalue::write(*pitch, pitchWas + 1); }, true},
+        {"the value back", [&] { hostvalue::write(*pitch, pitchWas); }, false},
+        {"a velocity curve", [&] { processor.velocityCurve[1].store(curveWas + 1); }, true},
+        {"the curve back", [&] { processor.velocityCurve[1].store(curveWas); }, false},
+        {"a channel name", [&] { processor.channelNames[4] = nameWas + "X"; }, true},
+        {"the name back", [&] { processor.channelNames[4] = nameWas; }, false},
+        {"a value again", [&] { hostvalue::write(*pitch, pitchWas + 2); }, true},
+        {"marked random", [&] { processor.presetRandom = true; }, false},
+        {"no longer random", [&] { processor.presetRandom = false; }, true},
+        {"the kit loaded afresh", [&] { editor.loadBankKit(0, 0); }, false},
+        {"an edit", [&] {
+             processor.beginEdit();
+             hostvalue::write(*pitch, pitchWas + 3);
+             processor.endEdit();
+         }, true},
+        {"the edit undone", [&] { processor.undo(); }, false},
+        {"the kit as USER slot 7", [&] {
+             {
+                 const juce::ScopedLock lock(processor.userBank.lock);
+                 Kit kit = processor.currentKit();
+                 processor.userBank.slots[7] = kit;
+             }
+             processor.presetBank = presetsource::kUserBank;
+             processor.presetIndex = 7;
+         }, false},
+        {"slot 7 rewritten under the same kit", [&] { storeUserKit(7, "OTHER"); }, true},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_EQ(editor.actions.kitChanged(), step.changed) << step.what;
+        EXPECT_EQ(editor.kitChangedNow(), step.changed) << step.what;
+        EXPECT_EQ(editor.actions.kitChanged(), step.changed) << step.what << ", asked again";
+    }
 }
 
 }  // namespace
