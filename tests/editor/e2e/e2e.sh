@@ -20,21 +20,8 @@ mkdir -p "$work/home" "$work/data" "$outdir"
 server="tavo-e2e-$$-$RANDOM"
 jack_pid="" xvfb_pid="" app_pid="" rec_pid=""
 
-stop() {  # stop PID: SIGTERM, then SIGKILL after 5 s
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill -0 "$pid" 2>/dev/null || return 0
-    kill -TERM "$pid" 2>/dev/null
-    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null
-}
-
 cleanup() {
-    if [ -n "$app_pid" ] && kill -0 "$app_pid" 2>/dev/null; then
-        kill -INT "$app_pid" 2>/dev/null
-        for _ in $(seq 1 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-        kill -KILL "$app_pid" 2>/dev/null
-    fi
+    quit "$app_pid"
     stop "$rec_pid"
     stop "$jack_pid"
     stop "$xvfb_pid"
@@ -51,37 +38,13 @@ fail() {
     exit 1
 }
 
-export JACK_DEFAULT_SERVER=$server
-export JACK_NO_AUDIO_RESERVATION=1
-
-# The audio server.
-jackd -n "$server" --no-realtime -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jack_pid=$!
-for _ in $(seq 1 100); do jack_lsp >/dev/null 2>&1 && break; kill -0 "$jack_pid" 2>/dev/null || fail "jackd ended"; sleep 0.1; done
-jack_lsp >/dev/null 2>&1 || fail "jackd did not come up"
-
-# The X display: Xvfb picks a free number and writes it to the descriptor given.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended"; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$(head -n1 "$work/display")"
-
-# The program, with its update check off (nothing leaves this machine).
-MARVIKOSTREL_NO_UPDATE_CHECK=1 MARVIKOSTREL_UPDATE_URL="http://127.0.0.1:9/updates.json" \
-    HOME="$work/home" TAVO_VIVOR_TEST_DATA_DIR="$work/data" "$program" >"$work/program.log" 2>&1 &
-app_pid=$!
+start_audio_server "$server"
+start_display 1920x1200x24
+launch "$program" "$work/program.log"
+app_pid=$started
 wait_for_window "$app_pid" "$name" 200
 
-ports=()
-for _ in $(seq 1 100); do
-    mapfile -t ports < <(jack_lsp 2>/dev/null | grep "^$name:out_[12]\$")
-    [ "${#ports[@]}" -eq 2 ] && break
-    sleep 0.1
-done
-[ "${#ports[@]}" -eq 2 ] || fail "the program's JACK client \"$name\" has no main outputs (ports: $(jack_lsp 2>/dev/null | tr '\n' ' '))"
+wait_for_outputs "$name"
 sleep 2  # let the first frames of the window settle
 
 shot() { import -window "$win" "$1" 2>>"$work/program.log" || fail "no screenshot $1"; }
@@ -137,32 +100,8 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 at() { python3 -c "print(round($X + $ox + $1 * $scale), round($Y + $oy + $2 * $scale))"; }
 click() { read -r px py < <(at "$1" "$2"); xdotool mousemove --sync "$px" "$py" click 1; }
 
-# Silent before the click, a hit after it.
-record() {  # record FILE SECONDS
-    jack_rec -f "$1" -d "$2" "${ports[@]}" >>"$work/jackd.log" 2>&1 &
-    rec_pid=$!
-}
-peak() { python3 - "$1" <<'PY'
-import sys, wave, array
-w = wave.open(sys.argv[1])
-assert w.getsampwidth() == 2, w.getsampwidth()
-data = array.array("h", w.readframes(w.getnframes()))
-print(max((abs(v) for v in data), default=0) / 32768.0, w.getnframes())
-PY
-}
-record "$work/before.wav" 2
-wait "$rec_pid"; rec_pid=""
-read -r before frames < <(peak "$work/before.wav")
-[ "${frames:-0}" -gt 48000 ] || fail "the recording before the click is too short ($frames frames)"
-python3 -c "import sys; sys.exit(0 if $before < 0.0005 else 1)" || fail "not silent before the click (peak $before)"
-
-record "$work/after.wav" 3
-sleep 0.5
-click 279 22
-wait "$rec_pid"; rec_pid=""
-read -r after frames < <(peak "$work/after.wav")
-python3 -c "import sys; sys.exit(0 if $after > 0.01 else 1)" || fail "no hit after the click on channel 1's play button (peak $after)"
-echo "silent before the click (peak $before), a hit after it (peak $after)"
+# Silent before the click, a hit after a click on channel 1's play button.
+silence_then_hit 3 click 279 22
 
 # The idle cost: CPU time over the interval, as a share of one core.
 if [ "$idle_seconds" -gt 0 ]; then

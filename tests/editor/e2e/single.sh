@@ -24,24 +24,6 @@ mkdir -p "$work/home" "$work/data" "$outdir"
 server="tavo-single-$$-$RANDOM"
 jack_pid="" xvfb_pid="" single_pid="" six_pid="" rec_pid="" clip_pid=""
 
-stop() {  # stop PID: SIGTERM, then SIGKILL after 5 s
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill -0 "$pid" 2>/dev/null || return 0
-    kill -TERM "$pid" 2>/dev/null
-    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null
-}
-
-quit() {  # quit PID: SIGINT (the program's orderly quit), SIGKILL after 5 s
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill -0 "$pid" 2>/dev/null || return 0
-    kill -INT "$pid" 2>/dev/null
-    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null
-}
-
 cleanup() {
     quit "$single_pid"
     quit "$six_pid"
@@ -62,32 +44,9 @@ fail() {
     exit 1
 }
 
-export JACK_DEFAULT_SERVER=$server
-export JACK_NO_AUDIO_RESERVATION=1
-
-# The audio server.
-jackd -n "$server" --no-realtime -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jack_pid=$!
-for _ in $(seq 1 100); do jack_lsp >/dev/null 2>&1 && break; kill -0 "$jack_pid" 2>/dev/null || fail "jackd ended"; sleep 0.1; done
-jack_lsp >/dev/null 2>&1 || fail "jackd did not come up"
-
-# The X display, room for two windows of the design width side by side: Xvfb
-# picks a free number and writes it to the descriptor given.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 2920x1100x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended"; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$(head -n1 "$work/display")"
-
-# start PATH LOG: a program with the shared HOME and data folder and its update
-# check off (nothing leaves this machine); sets started to its pid.
-start() {
-    MARVIKOSTREL_NO_UPDATE_CHECK=1 MARVIKOSTREL_UPDATE_URL="http://127.0.0.1:9/updates.json" \
-        HOME="$work/home" TAVO_VIVOR_TEST_DATA_DIR="$work/data" "$1" >"$2" 2>&1 &
-    started=$!
-}
+start_audio_server "$server"
+# Room for two windows of the design width side by side.
+start_display 2920x1100x24
 
 # place WIN LEFT: moves the window to (LEFT, 0) and sets left and top to the
 # top-left corner of its content (1440 x 900 design pixels at scale 1), which sits at the bottom of
@@ -109,17 +68,11 @@ place() {
 }
 
 # The single edition: its window, its JACK client under its own name.
-start "$single" "$work/single.log"
+launch "$single" "$work/single.log"
 single_pid=$started
 wait_for_window "$single_pid" "Tavo Vivor Single" 200
 single_win=$win
-ports=()
-for _ in $(seq 1 100); do
-    mapfile -t ports < <(jack_lsp 2>/dev/null | grep '^Tavo Vivor Single:out_[12]$')
-    [ "${#ports[@]}" -eq 2 ] && break
-    sleep 0.1
-done
-[ "${#ports[@]}" -eq 2 ] || fail "no JACK client \"Tavo Vivor Single\" with two outputs (ports: $(jack_lsp 2>/dev/null | tr '\n' ' '))"
+wait_for_outputs "Tavo Vivor Single"
 place "$single_win" 0
 sx=$left sy=$top
 sleep 1.5  # let the first frames settle
@@ -147,33 +100,10 @@ keys() {
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6; }
 
 # Silent before the click, a hit after a click on the strip's play button.
-record() {  # record FILE SECONDS
-    jack_rec -f "$1" -d "$2" "${ports[@]}" >>"$work/jackd.log" 2>&1 &
-    rec_pid=$!
-}
-peak() { python3 - "$1" <<'PY'
-import sys, wave, array
-w = wave.open(sys.argv[1])
-assert w.getsampwidth() == 2, w.getsampwidth()
-data = array.array("h", w.readframes(w.getnframes()))
-print(max((abs(v) for v in data), default=0) / 32768.0, w.getnframes())
-PY
-}
-record "$work/before.wav" 2
-wait "$rec_pid"; rec_pid=""
-read -r before frames < <(peak "$work/before.wav")
-[ "${frames:-0}" -gt 48000 ] || fail "the recording before the click is too short ($frames frames)"
-python3 -c "import sys; sys.exit(0 if $before < 0.0005 else 1)" || fail "not silent before the click (peak $before)"
-record "$work/after.wav" 2
-sleep 0.4
-click_single 280 20
-wait "$rec_pid"; rec_pid=""
-read -r after frames < <(peak "$work/after.wav")
-python3 -c "import sys; sys.exit(0 if $after > 0.01 else 1)" || fail "no hit after the click on the play button (peak $after)"
-echo "silent before the click (peak $before), a hit after it (peak $after)"
+silence_then_hit 2 click_single 280 20
 
 # Tavo Vivor beside it, on the same settings: its own JACK client.
-start "$program" "$work/six.log"
+launch "$program" "$work/six.log"
 six_pid=$started
 wait_for_window "$six_pid" "Tavo Vivor" 200
 six_win=$win
