@@ -10,16 +10,7 @@ namespace {
 
 using tavo::test::ScopedWrapperType;
 
-struct EditorShellTest : ::testing::Test {
-    EditorShellTest() {
-        editorsettings::file().deleteFile();
-        ui::theme::set(ui::theme::red);
-    }
-    ~EditorShellTest() override {
-        editorsettings::file().deleteFile();
-        ui::theme::set(ui::theme::red);
-    }
-};
+struct EditorShellTest : tavo::test::FreshSettingsTest {};
 
 TEST(EditorSize, DefaultWidthFromTheDisplay) {
     struct Case {

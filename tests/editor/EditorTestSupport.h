@@ -6,8 +6,11 @@
 #include "editor/PluginEditorContent.h"
 #include "editor/EditorSettings.h"
 #include "plugin/PluginProcessor.h"
+#include "ui/Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
@@ -69,6 +72,19 @@ public:
         juce::AudioProcessor::setTypeOfNextNewPlugin(type);
     }
     ~ScopedWrapperType() { juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined); }
+};
+
+// A test that starts and ends with no "Interface.settings" and the red theme, so
+// that what one test stores reaches no other.
+struct FreshSettingsTest : ::testing::Test {
+    FreshSettingsTest() { reset(); }
+    ~FreshSettingsTest() override { reset(); }
+
+private:
+    static void reset() {
+        editorsettings::file().deleteFile();
+        ui::theme::set(ui::theme::red);
+    }
 };
 
 // Writes "Interface.settings" as the other program would.

@@ -14,6 +14,7 @@
 namespace {
 
 using tavo::test::EditorFixture;
+using tavo::test::expectLines;
 using tavo::test::itemOf;
 using tavo::test::linesOf;
 using tavo::test::MenuLine;
@@ -21,8 +22,6 @@ using tavo::test::MenuLine;
 const juce::String dot = juce::String(juce::CharPointer_UTF8("\xc2\xb7"));
 
 struct MenuTest : EditorFixture {
-    void openMain() { editor->actions.mainMenu(&editor->getContent().statusStrip); }
-    void openChannel(int c) { editor->actions.channelMenu(c, &editor->getContent().header); }
     void changeSomething() {
         processor->beginEdit();
         auto kit = processor->currentKit();
@@ -51,18 +50,7 @@ TEST_F(MenuTest, MainMenuOnAFreshProcessor) {
         {"Check for updates", true, checking, false, false},
         {"Visit " + site, true, false, false, false},
     };
-    const auto lines = linesOf(menus[0].menu);
-    ASSERT_EQ(lines.size(), expected.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(lines[i].text, expected[i].text);
-        EXPECT_EQ(lines[i].separator, expected[i].separator);
-        EXPECT_EQ(lines[i].header, expected[i].header);
-        if (!lines[i].separator && !lines[i].header) {
-            EXPECT_EQ(lines[i].enabled, expected[i].enabled);
-            EXPECT_EQ(lines[i].ticked, expected[i].ticked);
-        }
-    }
+    expectLines(menus[0].menu, expected);
 }
 
 TEST_F(MenuTest, UndoRedoAndTheDownloadItemFollowTheStateWhenTheMenuOpens) {

@@ -40,6 +40,23 @@ inline std::vector<MenuLine> linesOf(const juce::PopupMenu& menu) {
     return lines;
 }
 
+// Expects the menu to show exactly these lines; enabled and ticked count only on
+// items (not on separators and section headers).
+inline void expectLines(const juce::PopupMenu& menu, const std::vector<MenuLine>& expected) {
+    const auto lines = linesOf(menu);
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].text, expected[i].text);
+        EXPECT_EQ(lines[i].separator, expected[i].separator);
+        EXPECT_EQ(lines[i].header, expected[i].header);
+        if (!lines[i].separator && !lines[i].header) {
+            EXPECT_EQ(lines[i].enabled, expected[i].enabled);
+            EXPECT_EQ(lines[i].ticked, expected[i].ticked);
+        }
+    }
+}
+
 // The item with that text (null when there is none).
 inline const juce::PopupMenu::Item* itemOf(const juce::PopupMenu& menu, const juce::String& text) {
     for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
@@ -81,6 +98,11 @@ struct EditorFixture : ::testing::Test {
     }
 
     static juce::File bankFile() { return UserBank::file(); }
+
+    // The main menu, from the status strip, and a channel's menu, from the header,
+    // as their buttons open them.
+    void openMain() { editor->actions.mainMenu(&editor->getContent().statusStrip); }
+    void openChannel(int c) { editor->actions.channelMenu(c, &editor->getContent().header); }
 
     // Opens a menu through an action and returns what it showed.
     ShownMenu& lastMenu() {

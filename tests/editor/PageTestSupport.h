@@ -15,10 +15,8 @@
 
 namespace tavo::test {
 
-struct PageTest : ::testing::Test {
+struct PageTest : FreshSettingsTest {
     PageTest() {
-        editorsettings::file().deleteFile();
-        ui::theme::set(ui::theme::red);
         processor = std::make_unique<PluginProcessor>();
         editor = std::make_unique<PluginEditor>(*processor);
         editor->stopTimer();  // the tests tick it themselves
@@ -35,8 +33,6 @@ struct PageTest : ::testing::Test {
         editor.reset();
         pumpMessages(0);
         processor.reset();
-        editorsettings::file().deleteFile();
-        ui::theme::set(ui::theme::red);
     }
 
     PluginEditor::Content& content() { return editor->getContent(); }

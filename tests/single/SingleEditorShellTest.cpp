@@ -15,16 +15,7 @@ namespace {
 
 using tavo::test::ScopedWrapperType;
 
-struct SingleShellTest : ::testing::Test {
-    SingleShellTest() {
-        editorsettings::file().deleteFile();
-        ui::theme::set(ui::theme::red);
-    }
-    ~SingleShellTest() override {
-        editorsettings::file().deleteFile();
-        ui::theme::set(ui::theme::red);
-    }
-
+struct SingleShellTest : tavo::test::FreshSettingsTest {
     static int fallbackWidth() {
         const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
         return PluginEditor::clampWidth(PluginEditor::defaultWidth(display != nullptr ? display->userArea.getHeight() : -1.0));

@@ -15,14 +15,12 @@
 namespace {
 
 using tavo::test::EditorFixture;
-using tavo::test::linesOf;
+using tavo::test::expectLines;
 using tavo::test::MenuLine;
 
 const juce::String dot = juce::String(juce::CharPointer_UTF8("\xc2\xb7"));
 
 struct SingleMenusTest : EditorFixture {
-    void openMain() { editor->actions.mainMenu(&editor->getContent().statusStrip); }
-    void openChannel(int c) { editor->actions.channelMenu(c, &editor->getContent().header); }
     std::pair<int, int> source() const { return {processor->presetBank, processor->presetIndex}; }
     // A sound value of channel 1 through its host parameter, as a knob would.
     void setValue(tavo::Param p, int value) {
@@ -37,20 +35,6 @@ struct SingleMenusTest : EditorFixture {
         for (size_t i = 0; i < sounds.size(); ++i)
             if ((sounds[i].presetIndex >= 0) == fromPreset) return static_cast<int>(i);
         return -1;
-    }
-    static void expectLines(const juce::PopupMenu& menu, const std::vector<MenuLine>& expected) {
-        const auto lines = linesOf(menu);
-        ASSERT_EQ(lines.size(), expected.size());
-        for (size_t i = 0; i < lines.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(lines[i].text, expected[i].text);
-            EXPECT_EQ(lines[i].separator, expected[i].separator);
-            EXPECT_EQ(lines[i].header, expected[i].header);
-            if (!lines[i].separator && !lines[i].header) {
-                EXPECT_EQ(lines[i].enabled, expected[i].enabled);
-                EXPECT_EQ(lines[i].ticked, expected[i].ticked);
-            }
-        }
     }
 };
 
