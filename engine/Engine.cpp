@@ -783,6 +783,26 @@ struct Engine::State {
         if (frames >= nextRestTestAny) [[unlikely]] testRests();
     }
 
+    // The frame start and the tones of a frame (Engine::renderVoices).
+    void renderVoices(bool echoSync) {
+        if (resting != 0) [[unlikely]] {
+            if (pending().size > 0 || echoes.anyRecordDue(now())) wakeForFrame();
+        }
+        if (resting != 0) [[unlikely]] {
+            frameStart<true>(echoSync);
+            const unsigned frozen = resting & ~steppingTones;
+            for (size_t i = 0; i < 6; ++i)
+                if (((frozen >> i) & 1u) == 0) tones[i].process();
+        } else {
+            frameStart<false>(echoSync);
+#pragma GCC unroll 6
+            for (size_t i = 0; i < 6; ++i) tones[i].process();
+        }
+        ++frames;
+        ++tickBase;
+        if (frames >= nextRestTestAny) [[unlikely]] testRests();
+    }
+
     template <bool kResting>
     void renderFrame(BusFrame& out, FrameTaps* taps, bool noiseIndependent, bool echoSync) {
         frameStart<kResting>(echoSync);
@@ -995,6 +1015,8 @@ void Engine::purgeEcho(int channel) { state->echoes.purge(channel); }
 void Engine::renderFrame(BusFrame& out, FrameTaps* taps) {
     state->render(out, taps, noiseIndependent, echoSync);
 }
+
+void Engine::renderVoices() { state->renderVoices(echoSync); }
 
 uint32_t Engine::hitCount(int channel) const {
     if (!validChannel(channel)) return 0;

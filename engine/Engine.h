@@ -180,6 +180,13 @@ public:
 
     // Renders one frame into out and, when taps is given, fills it.
     void renderFrame(BusFrame& out, FrameTaps* taps = nullptr);
+    // One frame of the voices alone: the frame start (ticks, hits, echoes) and the
+    // tone generators, without the noise filters, clicks, distortion, equalisers
+    // and mixer. The tone outputs and noise envelopes are those renderFrame gives
+    // (none of them reads the chain after the tone); no bus is made and the chain's
+    // state is left behind, so an engine rendered this way is for reading those
+    // (the offline hit render), not for renderFrame afterwards.
+    void renderVoices();
 
     // ---- Read-only views ----
 

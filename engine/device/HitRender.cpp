@@ -149,13 +149,13 @@ bool renderHitLevels(const ChannelParams& params, int velocity, HitLevels& level
     engine->setVelocityCurve(0, 0);
     engine->noteOn(0, velocity > 127 ? 127 : velocity);
 
-    Engine::BusFrame out{};
+    // Only the tone output and the noise envelope are read: the voices alone.
     for (int64_t j = 0;; ++j) {
         if (j % kAbortPollFrames == 0 && abort && abort()) {
             recorder.writeEnds();
             return false;
         }
-        engine->renderFrame(out, nullptr);
+        engine->renderVoices();
         const int64_t t = engine->toneOutput(0);
         const double n = noiseLevel(*engine);
         if (recorder.frame(j, t, n)) return true;

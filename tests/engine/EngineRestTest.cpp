@@ -200,6 +200,39 @@ INSTANTIATE_TEST_SUITE_P(
                       RestCase{"waves36to39", 6, false, 300000}),
     [](const ::testing::TestParamInfo<RestCase>& param) { return std::string(param.param.name); });
 
+// Frames of the voices alone give the tone outputs and noise envelopes of whole
+// frames, through hits, echoes, chokes and rests, for every variant's sounds.
+TEST(EngineVoices, VoicesAloneGiveTheTonesAndNoiseEnvelopesOfWholeFrames) {
+    for (int v = 0; v < 7; ++v) {
+        Engine whole;
+        Engine voices;
+        for (int c = 0; c < 6; ++c) {
+            const tavo::ChannelParams p = restChannel(v, c);
+            for (Engine* x : {&whole, &voices}) {
+                for (int k = 0; k < tavo::kNumParams; ++k) x->setParam(c, static_cast<Param>(k), p[k]);
+                x->setEchoDivision(6);
+                x->finishWaveSwitches();
+            }
+        }
+        Engine::BusFrame out{};
+        for (int64_t f = 0; f < 120000; ++f) {
+            if (f % 30000 == 0) {
+                for (Engine* x : {&whole, &voices}) {
+                    x->noteOn(static_cast<int>(f / 30000) % 6, 127);
+                    x->noteOn(5 - static_cast<int>(f / 30000) % 6, 60);
+                }
+            }
+            whole.renderFrame(out);
+            voices.renderVoices();
+            for (int c = 0; c < 6; ++c) {
+                ASSERT_EQ(whole.toneOutput(c), voices.toneOutput(c)) << "variant " << v << " frame " << f;
+                ASSERT_EQ(whole.noiseEnvelopeValue(c), voices.noiseEnvelopeValue(c)) << "variant " << v << " frame " << f;
+                ASSERT_EQ(whole.noiseEnvelopeExponent(c), voices.noiseEnvelopeExponent(c)) << "variant " << v;
+            }
+        }
+    }
+}
+
 // A fresh engine with no hits at all rests entirely, and a hit wakes its channel
 // into the same frames as an engine that never rested.
 TEST(EngineRestIdle, AnIdleEngineRestsAndAHitWakesItsChannelExactly) {

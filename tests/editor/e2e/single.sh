@@ -230,24 +230,25 @@ page_and_browser() {  # page_and_browser THEME
     [ "${changed:-1}" -lt 2000 ] 2>/dev/null || fail "$1: the page did not come back after Escape (${changed:-?} pixels differ)"
 }
 
-# follow WHO THEME_BEFORE: after a theme click in one window, waits up to 3 s
-# until both windows' probes show the same colour, other than THEME_BEFORE's;
-# sets taken to the colour and seconds to the time it took.
+# follow WHO THEME_BEFORE: after a theme click in one window, waits up to 2.5 s
+# (each look takes a screenshot of the display) until both windows' probes show
+# the same colour, other than THEME_BEFORE's; sets taken to the colour and
+# seconds to the time it took.
 follow() {
-    local old=$2 t0 now a="" b=""
-    t0=$(date +%s.%N)
-    for _ in $(seq 1 30); do
+    local old=$2 t0 a="" b=""
+    t0=$(date +%s%N)
+    while :; do
         shot_both "$work/both.png"
         read -r a b < <(colours "$work/both.png")
+        seconds=$(python3 -c "print('%.2f' % (($(date +%s%N) - $t0) / 1e9))")
         if [ -n "$a" ] && [ "$a" = "$b" ] && [ "$a" != "$old" ]; then
-            now=$(date +%s.%N)
             taken=$a
-            seconds=$(python3 -c "print('%.2f' % ($now - $t0))")
             return 0
         fi
+        python3 -c "import sys; sys.exit(0 if $seconds < 2.5 else 1)" || break
         sleep 0.1
     done
-    fail "$1: the windows' colours are $a and $b three seconds after the theme click (before: $old)"
+    fail "$1: the windows' colours are $a and $b ${seconds} s after the theme click (before: $old)"
 }
 
 # Both start red; the single window repaints what the other one covered when it
