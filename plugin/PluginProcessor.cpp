@@ -506,9 +506,10 @@ void PluginProcessor::renderFrames(int count) {
         for (int c = 0; c < kExposedChannels; ++c)
             peak[c] = std::max(peak[c], magnitude(taps.eqOut[static_cast<size_t>(c)]));
 
-        int any = 0;
-        for (int b = 0; b < kOutputBuses; ++b)
-            any |= frameOut[static_cast<size_t>(b)][0] | frameOut[static_cast<size_t>(b)][1];
+        // The main bus first: while the kit sounds, it alone settles the question.
+        int any = frameOut[0][0] | frameOut[0][1];
+        for (int b = 1; any == 0 && b < kOutputBuses; ++b)
+            any = frameOut[static_cast<size_t>(b)][0] | frameOut[static_cast<size_t>(b)][1];
         runPreview[0][k] = 0.0f;
         runPreview[1][k] = 0.0f;
         runSilent[k] = any == 0;

@@ -208,7 +208,7 @@ void Resampler::pushZeros(int count) {
     pushed_ += count;
 }
 
-int Resampler::skipZeros(int count, unsigned mask) {
+int Resampler::skipZerosFrom(int count, unsigned mask) {
     // The last sounding frame of the groups the mask reads.
     long long lastSounding = std::numeric_limits<long long>::min();
     for (int g = 0; g < groups_; ++g)

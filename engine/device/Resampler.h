@@ -75,7 +75,12 @@ public:
     // and returns how many: exactly the state those pulls leave, their outputs
     // being all 0. Stops at the first sample that needs a frame not yet pushed or
     // a sounding one.
-    int skipZeros(int count, unsigned mask);
+    int skipZeros(int count, unsigned mask) {
+        // While the first group sounds under the next pull's window there is nothing
+        // to skip: the common case of a sounding main bus, answered here.
+        if ((mask & 0xFu) != 0 && lastSounding_[0] >= nextFrame_ + 1 - halfLength_) return 0;
+        return skipZerosFrom(count, mask);
+    }
 
     int hostRate() const { return hostRate_; }
     long long up() const { return up_; }
@@ -102,6 +107,8 @@ private:
     // The fraction of the next pull's position between two phase rows, fraction / up
     // in single precision.
     float nextFrac() const { return static_cast<float>(static_cast<double>(nextFraction_) / static_cast<double>(up_)); }
+    // skipZeros past its first test.
+    int skipZerosFrom(int count, unsigned mask);
     // Pulls 1..kBatch samples.
     void pullSome(float* out, int count, unsigned mask);
     // Decodes a pull mask into the active groups.
