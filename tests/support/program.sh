@@ -38,25 +38,30 @@ stop_program_and_jack() {
 # a folder named by work (with jackd.log and xvfb.log in it) and their server pids
 # in jack_pid and xvfb_pid.
 
-# stop PID: SIGTERM, then SIGKILL after 5 s, if PID is set and still runs.
-stop() {
+# end_pid PID SIGNAL: sends SIGNAL, then SIGKILL if PID still runs 5 s later; does
+# nothing when PID is empty or has ended.
+end_pid() {
     local pid=$1
     [ -n "$pid" ] || return 0
     kill -0 "$pid" 2>/dev/null || return 0
-    kill -TERM "$pid" 2>/dev/null
+    kill -"$2" "$pid" 2>/dev/null
     for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
     kill -KILL "$pid" 2>/dev/null
 }
 
-# quit PID: SIGINT (the program's orderly quit), then SIGKILL after 5 s, if PID is
-# set and still runs.
-quit() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill -0 "$pid" 2>/dev/null || return 0
-    kill -INT "$pid" 2>/dev/null
-    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null
+# stop PID: SIGTERM, then SIGKILL. quit PID: SIGINT (the program's orderly quit),
+# then SIGKILL.
+stop() { end_pid "$1" TERM; }
+quit() { end_pid "$1" INT; }
+
+# stop_servers: the last of a script's clean-up, once its programs have quit:
+# ends the recorder (rec_pid), the JACK server and the display, and removes work.
+stop_servers() {
+    stop "$rec_pid"
+    stop "$jack_pid"
+    stop "$xvfb_pid"
+    wait 2>/dev/null
+    rm -rf "$work"
 }
 
 # start_audio_server SERVER: a JACK server named SERVER with its dummy driver, for

@@ -22,11 +22,7 @@ jack_pid="" xvfb_pid="" app_pid="" rec_pid=""
 
 cleanup() {
     quit "$app_pid"
-    stop "$rec_pid"
-    stop "$jack_pid"
-    stop "$xvfb_pid"
-    wait 2>/dev/null
-    rm -rf "$work"
+    stop_servers
 }
 trap cleanup EXIT
 

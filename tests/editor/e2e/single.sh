@@ -27,12 +27,8 @@ jack_pid="" xvfb_pid="" single_pid="" six_pid="" rec_pid="" clip_pid=""
 cleanup() {
     quit "$single_pid"
     quit "$six_pid"
-    stop "$rec_pid"
     stop "$clip_pid"
-    stop "$jack_pid"
-    stop "$xvfb_pid"
-    wait 2>/dev/null
-    rm -rf "$work"
+    stop_servers
 }
 trap cleanup EXIT
 
