@@ -6,6 +6,7 @@
 #include "editor/PluginEditorContent.h"
 #include "editor/EditorSettings.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/support/HeadlessDesktop.h"
 #include "ui/Theme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,12 +22,7 @@ namespace tavo::test {
 inline juce::MouseEvent mouseAt(juce::Component& c, juce::Point<float> pos,
                                 juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
                                 bool dragged = false, juce::Point<float> downPos = {}) {
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(source, pos, mods, juce::MouseInputSource::defaultPressure,
-                            juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                            juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c,
-                            now, dragged ? downPos : pos, now, 1, dragged);
+    return mouseEvent(c, pos, mods, dragged ? downPos : pos, 1, dragged);
 }
 
 inline juce::ModifierKeys rightButton() { return juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier); }

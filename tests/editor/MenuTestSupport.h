@@ -5,6 +5,7 @@
 
 #include "EditorTestSupport.h"
 
+#include "tests/support/HeadlessDesktop.h"
 #include "tests/support/MessagePump.h"
 #include "ui/ParamControl.h"
 #include "editor/Dialogs.h"
@@ -15,12 +16,6 @@
 #include <vector>
 
 namespace tavo::test {
-
-struct ShownMenu {
-    juce::PopupMenu menu;
-    juce::Component* target = nullptr;
-    std::function<void(int)> done;
-};
 
 // One item of a menu as the user sees it.
 struct MenuLine {
@@ -64,16 +59,10 @@ inline const juce::PopupMenu::Item* itemOf(const juce::PopupMenu& menu, const ju
     return nullptr;
 }
 
-struct EditorFixture : ::testing::Test {
+struct EditorFixture : ::testing::Test, RecordedDesktop {
     EditorFixture() {
         ui::theme::set(ui::theme::red);
         bankFile().deleteFile();
-        auto& hooks = ui::desktopHooks();
-        hooks.showMenu = [this](juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> done) {
-            menus.push_back({menu, target, std::move(done)});
-        };
-        hooks.copyText = [this](const juce::String& text) { clipboard = text; };
-        hooks.clipboardText = [this] { return clipboard; };
         dialogs::hook() = [this](const dialogs::Spec& spec, dialogs::Done done) {
             boxes.push_back({spec, std::move(done)});
         };
@@ -86,10 +75,9 @@ struct EditorFixture : ::testing::Test {
     ~EditorFixture() override {
         editor.reset();
         pumpMessages(20);
-        ui::desktopHooks() = {};
+        release();
         dialogs::hook() = {};
         dialogs::chooserHook() = {};
-        menus.clear();
         boxes.clear();
         choosers.clear();
         processor.reset();
@@ -145,8 +133,6 @@ struct EditorFixture : ::testing::Test {
     std::vector<std::function<void(const juce::File&)>> choosers;
     std::unique_ptr<PluginProcessor> processor;
     std::unique_ptr<PluginEditor> editor;
-    std::vector<ShownMenu> menus;
-    juce::String clipboard;
 };
 
 }  // namespace tavo::test

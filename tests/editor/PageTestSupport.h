@@ -4,6 +4,7 @@
 
 #include "EditorTestSupport.h"
 #include "plugin/HostValue.h"
+#include "tests/support/HeadlessDesktop.h"
 #include "tests/support/MessagePump.h"
 #include "ui/ParamControl.h"
 
@@ -15,21 +16,14 @@
 
 namespace tavo::test {
 
-struct PageTest : FreshSettingsTest {
+struct PageTest : FreshSettingsTest, RecordedDesktop {
     PageTest() {
         processor = std::make_unique<PluginProcessor>();
         editor = std::make_unique<PluginEditor>(*processor);
         editor->stopTimer();  // the tests tick it themselves
-        auto& hooks = ui::desktopHooks();
-        hooks.showMenu = [this](juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> done) {
-            menus.push_back({menu, target, std::move(done)});
-        };
-        hooks.copyText = [this](const juce::String& text) { clipboard = text; };
-        hooks.clipboardText = [this] { return clipboard; };
     }
     ~PageTest() override {
-        ui::desktopHooks() = {};
-        menus.clear();
+        release();
         editor.reset();
         pumpMessages(0);
         processor.reset();
@@ -46,10 +40,7 @@ struct PageTest : FreshSettingsTest {
 
     static juce::MouseEvent event(juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods,
                                   juce::Point<float> down, int clicks = 1, bool dragged = false) {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
-                                juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now,
-                                down, now, clicks, dragged);
+        return mouseEvent(c, pos, mods, down, clicks, dragged);
     }
     static juce::ModifierKeys left() { return juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier); }
     static juce::ModifierKeys right() { return juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier); }
@@ -87,16 +78,8 @@ struct PageTest : FreshSettingsTest {
         return false;
     }
 
-    struct ShownMenu {
-        juce::PopupMenu menu;
-        juce::Component* target;
-        std::function<void(int)> done;
-    };
-
     std::unique_ptr<PluginProcessor> processor;
     std::unique_ptr<PluginEditor> editor;
-    std::vector<ShownMenu> menus;
-    juce::String clipboard;
 };
 
 }  // namespace tavo::test

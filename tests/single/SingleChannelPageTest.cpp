@@ -5,6 +5,7 @@
 
 #include "editor/ChannelPage.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/support/HeadlessDesktop.h"
 #include "ui/Context.h"
 #include "ui/Theme.h"
 #include "ui/UiText.h"
@@ -41,11 +42,7 @@ struct SinglePage : ::testing::Test {
 
     static void clickOn(juce::Component& c) {
         const auto pos = c.getLocalBounds().getCentre().toFloat();
-        const auto now = juce::Time::getCurrentTime();
-        const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), pos,
-                                 juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, pos,
-                                 now, 1, false);
+        const auto e = tavo::test::mouseEvent(c, pos, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), pos);
         c.mouseDown(e);
         c.mouseUp(e);
     }

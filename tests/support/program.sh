@@ -1,13 +1,22 @@
 # Shared steps of the scripts that start the standalone program (sourced, not run).
-# Each script defines fail MESSAGE (reports and exits) before calling these.
+
+# fail MESSAGE: reports MESSAGE and the program's output (the file named by log),
+# and exits. A script with more logs to show defines its own after sourcing this.
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- program output:" >&2
+    cat "$log" >&2 2>/dev/null
+    exit 1
+}
 
 # start_jack SERVER LOG: starts a JACK server named SERVER with the dummy driver,
 # its output into LOG, and waits until its clients can connect. Sets jack to its pid.
 start_jack() {
     jackd -n "$1" --no-realtime -d dummy -r 48000 -p 512 >"$2" 2>&1 &
     jack=$!
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 100); do
         jack_lsp >/dev/null 2>&1 && break
+        kill -0 "$jack" 2>/dev/null || fail "the JACK server ended"
         sleep 0.1
     done
     jack_lsp >/dev/null 2>&1 || fail "the JACK server did not start"
@@ -70,10 +79,8 @@ stop_servers() {
 start_audio_server() {
     export JACK_DEFAULT_SERVER=$1
     export JACK_NO_AUDIO_RESERVATION=1
-    jackd -n "$1" --no-realtime -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-    jack_pid=$!
-    for _ in $(seq 1 100); do jack_lsp >/dev/null 2>&1 && break; kill -0 "$jack_pid" 2>/dev/null || fail "jackd ended"; sleep 0.1; done
-    jack_lsp >/dev/null 2>&1 || fail "jackd did not come up"
+    start_jack "$1" "$work/jackd.log"
+    jack_pid=$jack
 }
 
 # start_display SIZE: a virtual X display of SIZE (WIDTHxHEIGHTxDEPTH) on a free

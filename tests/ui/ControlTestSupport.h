@@ -5,6 +5,7 @@
 
 #include "plugin/HostValue.h"
 #include "plugin/PluginProcessor.h"
+#include "tests/support/HeadlessDesktop.h"
 #include "tests/support/MessagePump.h"
 #include "ui/Context.h"
 #include "ui/ParamControl.h"
@@ -24,23 +25,16 @@ struct GestureLog : juce::AudioProcessorParameter::Listener {
     int begins = 0, ends = 0, changes = 0;
 };
 
-struct ControlTest : ::testing::Test {
+struct ControlTest : ::testing::Test, RecordedDesktop {
     ControlTest() {
         folder.createDirectory();
         setenv("HOME", folder.getFullPathName().toRawUTF8(), 1);
         setenv("TAVO_VIVOR_TEST_DATA_DIR", folder.getFullPathName().toRawUTF8(), 1);
         processor = std::make_unique<PluginProcessor>();
         context = std::make_unique<ui::Context>(processor.get(), nullptr);
-        auto& hooks = ui::desktopHooks();
-        hooks.showMenu = [this](juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> done) {
-            menus.push_back({menu, target, std::move(done)});
-        };
-        hooks.copyText = [this](const juce::String& text) { clipboard = text; };
-        hooks.clipboardText = [this] { return clipboard; };
     }
     ~ControlTest() override {
-        ui::desktopHooks() = {};
-        menus.clear();
+        release();
         pumpMessages(0);
         context.reset();
         processor.reset();
@@ -54,10 +48,7 @@ struct ControlTest : ::testing::Test {
     // A mouse event at pos (with the press at down), as JUCE would deliver it.
     static juce::MouseEvent event(juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods,
                                   juce::Point<float> down, int clicks = 1, bool dragged = false) {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
-                                juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now,
-                                down, now, clicks, dragged);
+        return mouseEvent(c, pos, mods, down, clicks, dragged);
     }
     static juce::ModifierKeys left(int extra = 0) {
         return juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | extra);
@@ -103,12 +94,6 @@ struct ControlTest : ::testing::Test {
         c.mouseWheelMove(event(c, pos, juce::ModifierKeys(mods), pos), w);
     }
 
-    struct ShownMenu {
-        juce::PopupMenu menu;
-        juce::Component* target;
-        std::function<void(int)> done;
-    };
-
     // The texts of a menu's top-level items ("---" for a separator, "# " before a header).
     static std::vector<juce::String> itemTexts(const juce::PopupMenu& menu) {
         std::vector<juce::String> texts;
@@ -133,8 +118,6 @@ struct ControlTest : ::testing::Test {
     juce::File folder = juce::File::createTempFile("tavo-controls");
     std::unique_ptr<PluginProcessor> processor;
     std::unique_ptr<ui::Context> context;
-    std::vector<ShownMenu> menus;
-    juce::String clipboard;
 };
 
 }  // namespace tavo::test

@@ -28,24 +28,13 @@ app=""
 
 trap stop_program_and_jack EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- program output:" >&2
-    cat "$log" >&2 2>/dev/null
-    exit 1
-}
-
 start_jack "$server" "$work/jack.log"
 
 "$program" >"$log" 2>&1 &
 app=$!
 wait_for_window "$app" "Tavo Vivor" 100
 sleep 2
-for _ in $(seq 1 50); do
-    jack_lsp 2>/dev/null | grep -q "^Tavo Vivor:out_1" && break
-    sleep 0.1
-done
-jack_lsp 2>/dev/null | grep -q "^Tavo Vivor:out_1" || fail "the program has no JACK outputs"
+wait_for_outputs "Tavo Vivor"
 
 # The content (1440 x 900 design pixels at scale 1) sits at the bottom of the
 # window inside a border of equal width on the left, right and bottom.

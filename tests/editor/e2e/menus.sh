@@ -31,13 +31,6 @@ app=""
 
 trap stop_program_and_jack EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- program output:" >&2
-    cat "$log" >&2 2>/dev/null
-    exit 1
-}
-
 start_jack "$server" "$work/jack.log"
 
 "$program" >"$log" 2>&1 &

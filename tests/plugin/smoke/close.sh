@@ -29,13 +29,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- program output:" >&2
-    cat "$log" >&2 2>/dev/null
-    exit 1
-}
-
 # One run: start, wait for the window, click the close button at the right end
 # of the window's title bar, wait for the program to end.
 run_and_close() {
