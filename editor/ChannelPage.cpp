@@ -203,8 +203,8 @@ ChannelPage::ChannelPage(Context& ctx, Actions& acts, int ch)
     addAndMakeVisible(noiseView);
     addAndMakeVisible(filterView);
 
-    undoShown = undo.isActive();
-    redoShown = redo.isActive();
+    undo.refresh();
+    redo.refresh();
 }
 
 ChannelPage::~ChannelPage() { nameEntry.editor.reset(); }
@@ -411,14 +411,8 @@ void ChannelPage::refreshShown(double now) {
             learn->repaint();
         }
     }
-    if (undo.isActive() != undoShown) {
-        undoShown = !undoShown;
-        undo.repaint();
-    }
-    if (redo.isActive() != redoShown) {
-        redoShown = !redoShown;
-        redo.repaint();
-    }
+    undo.refresh();
+    redo.refresh();
     toneView.refresh();
     noiseView.refresh();
     filterView.refresh();

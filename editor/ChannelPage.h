@@ -90,7 +90,6 @@ public:
     bool lastMuted = false;
     bool lastFlash = false;
     juce::String lastKey;
-    bool undoShown = false, redoShown = false;
     bool learnShown = false;
 
 private:

@@ -80,8 +80,8 @@ KitPage::KitPage(Context& ctx, Actions& acts)
         columns.push_back(std::make_unique<KitColumn>(ctx, acts, c));
         addAndMakeVisible(*columns.back());
     }
-    undoShown = undo.isActive();
-    redoShown = redo.isActive();
+    undo.refresh();
+    redo.refresh();
 }
 
 KitPage::~KitPage() = default;
@@ -121,14 +121,8 @@ void KitPage::paint(juce::Graphics& g) {
 void KitPage::refreshShown(double now) {
     readout.refresh();
     midiIn.refresh();
-    if (undo.isActive() != undoShown) {
-        undoShown = !undoShown;
-        undo.repaint();
-    }
-    if (redo.isActive() != redoShown) {
-        redoShown = !redoShown;
-        redo.repaint();
-    }
+    undo.refresh();
+    redo.refresh();
     for (auto& column : columns) column->refreshShown(now);
 }
 

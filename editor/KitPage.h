@@ -42,8 +42,6 @@ public:
     SetupRow midiIn;
     Readout readout;
     std::vector<std::unique_ptr<KitColumn>> columns;
-    bool undoShown = false;
-    bool redoShown = false;
 };
 
 // The MIDI IN row's text: "OMNI" for 0, else the channel number.

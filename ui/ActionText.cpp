@@ -16,6 +16,12 @@ int ActionText::preferredWidth() const {
 
 bool ActionText::isActive() const { return enabled ? enabled() : true; }
 
+void ActionText::refresh() {
+    if (isActive() == shown) return;
+    shown = !shown;
+    repaint();
+}
+
 void ActionText::mouseEnter(const juce::MouseEvent&) { repaint(); }
 
 void ActionText::mouseExit(const juce::MouseEvent&) { repaint(); }

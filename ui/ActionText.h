@@ -20,6 +20,11 @@ public:
     int preferredWidth() const;
     // Whether it acts now: enabled() when set, else true.
     bool isActive() const;
+    // For a refresh tick: repaints when isActive() differs from what the last call
+    // found (it starts from not active), so a greyed text lights up and back.
+    void refresh();
+    // What the last refresh found.
+    bool shownActive() const { return shown; }
 
     void mouseEnter(const juce::MouseEvent&) override;
     void mouseExit(const juce::MouseEvent&) override;
@@ -33,6 +38,9 @@ public:
     bool semibold = false;
     juce::Colour Palette::*colour = &Palette::inkDim;
     juce::Justification justification = juce::Justification::centredLeft;
+
+private:
+    bool shown = false;
 };
 
 }  // namespace ui

@@ -367,7 +367,7 @@ TEST_F(Pages, UndoIsDisabledUntilAnEditAndEnabledWithinATick) {
     auto& counter = tavo::test::countRepaints(undo);
     channelPage(0).rows[1]->store(3);
     tick();
-    EXPECT_TRUE(kitPage().undoShown);
+    EXPECT_TRUE(undo.shownActive());
     EXPECT_GE(counter.count(), 1u);
     click(undo, {5.0f, 5.0f});
     EXPECT_EQ(processor->velocityCurve[0].load(), 0);
